@@ -1,0 +1,16 @@
+// Block copy between device contexts.
+#pragma once
+
+#include "Raster.h"
+
+#include <cstdint>
+
+using DWORD = std::uint32_t;
+
+// Raster operation: plain copy of the source pixels.
+inline constexpr DWORD SRCCOPY = 0x00CC0020;
+
+// Copies the w x h block at (sx, sy) of src to (x, y) of dst, clipped to both
+// rasters. Only SRCCOPY is supported; any other operation, or a null context,
+// copies nothing and returns false. A copy that changes dst calls its OnChanged.
+bool BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD rop);
