@@ -1,0 +1,29 @@
+// Magnitudes of the 2048-point real FFT of a Hann-windowed mono block.
+// Planned once; nothing is allocated per call.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+class Analyser {
+public:
+  static constexpr std::size_t kSize = 2048; // frames in a block
+  static constexpr std::size_t kBins = 1025; // kSize / 2 + 1
+
+  Analyser();
+  ~Analyser();
+  Analyser(const Analyser&) = delete;
+  Analyser& operator=(const Analyser&) = delete;
+
+  // in: kSize mono samples, oldest first. out: kBins values |X[k]| * 4 / kSize
+  // of the periodic Hann window w[n] = 0.5 (1 - cos(2 pi n / kSize)).
+  void Magnitudes(const float* in, float* out);
+
+  struct Impl;
+
+private:
+  std::unique_ptr<Impl> FImpl;
+};
+
+// The mean of each frame's channels.
+void MixToMono(const float* interleaved, std::size_t frames, int channels, float* mono);

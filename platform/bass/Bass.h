@@ -1,0 +1,42 @@
+// The audio library the player calls: open a file, play it on the default
+// output of the sound server, and report the FFT of what is heard now.
+//
+// All calls come from one thread. Playback runs on the library's own thread,
+// which shares with the caller only a history of the output.
+#pragma once
+
+#include <cstdint>
+
+using BOOL = int;
+using DWORD = std::uint32_t;
+using QWORD = std::uint64_t;
+using HSTREAM = DWORD; // 0 = no stream
+using HWND = void*;    // the window the output belongs to; may be null
+
+inline constexpr BOOL FALSE = 0;
+inline constexpr BOOL TRUE = 1;
+
+// Request for BASS_ChannelGetData: 1025 FFT magnitudes (32-bit floats) of the
+// 2048 most recent frames heard, Hann-windowed, scaled so that a full-scale
+// sine centred on bin k gives 1.0 at k.
+inline constexpr DWORD kFft2048Request = 0x80000002;
+// What BASS_ChannelGetData returns on failure.
+inline constexpr DWORD kDataError = 0xFFFFFFFF;
+
+// device -1 is the default output; freq is the output rate in Hz. False when
+// no sound server answers (quickly, with one line on standard error).
+BOOL BASS_Init(int device, DWORD freq, DWORD flags, HWND win);
+BOOL BASS_Start();
+// mem FALSE: file is a zero-terminated 8-bit path, opened as its bytes on disk.
+// mem TRUE: file points at length bytes of an encoded file in memory, which
+// must outlive the stream. offset skips bytes at the start; length 0 is "to
+// the end". Returns 0, with one line on standard error naming the file and the
+// reason, when the file cannot be played.
+HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD flags);
+// Plays the stream from its start.
+BOOL BASS_StreamPlay(HSTREAM handle, BOOL flush, DWORD flags);
+// Only kFft2048Request is served. Returns the bytes written (1025 * 4) or
+// kDataError (no such stream, never played, finished, other request).
+DWORD BASS_ChannelGetData(DWORD handle, void* buffer, DWORD length);
+// Stops output promptly, releases every stream and the server connection.
+BOOL BASS_Free();
