@@ -19,7 +19,10 @@ void Put32(Bytes& b, std::uint32_t v) {
     b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
-void PutTag(Bytes& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
+void PutTag(Bytes& b, const char* tag) {
+  for (int i = 0; i < 4; ++i)
+    b.push_back(static_cast<std::uint8_t>(tag[i]));
+}
 
 Bytes Prefix(const Bytes& b, std::size_t n) { return Bytes(b.begin(), b.begin() + n); }
 
@@ -103,7 +106,7 @@ Bytes Id3Tag() {
   const std::uint32_t frameSize = 1 + sizeof title - 1;
   for (int i = 3; i >= 0; --i)
     body.push_back(static_cast<std::uint8_t>(frameSize >> (8 * i)));
-  body.insert(body.end(), {0, 0, 0});
+  body.resize(body.size() + 3, 0); // no flags, ISO-8859-1
   body.insert(body.end(), title, title + sizeof title - 1);
   body.resize(256, 0);
   Bytes b = {'I', 'D', '3', 3, 0, 0};

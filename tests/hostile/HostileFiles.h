@@ -20,9 +20,9 @@ struct WavLayout {
   std::uint16_t channels = 2;
   std::uint32_t rate = 44100;     // Hz
   std::uint16_t bits = 16;        // per sample
-  std::optional<std::uint16_t> blockAlign; // bytes per frame
-  std::optional<std::uint32_t> riffSize;   // bytes after the RIFF size field
-  std::optional<std::uint32_t> dataSize;   // bytes the data chunk claims
+  std::optional<std::uint16_t> blockAlign = {}; // bytes per frame
+  std::optional<std::uint32_t> riffSize = {};  // bytes after the RIFF size field
+  std::optional<std::uint32_t> dataSize = {};  // bytes the data chunk claims
 };
 
 Bytes WavFile(const WavLayout& layout, const Bytes& data);
