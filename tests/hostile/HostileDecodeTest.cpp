@@ -75,8 +75,9 @@ TEST_P(HostileDecode, PlaysWhatItCanOrFailsCleanly) {
     }
     EXPECT_NE(file.outcome, Outcome::Fails) << "opened, " << d.frames << " frames";
     EXPECT_EQ(d.bad, 0u);
-    if (file.outcome == Outcome::Plays)
+    if (file.outcome == Outcome::Plays) {
       EXPECT_GT(d.frames, 0u);
+    }
     if (file.maxFileFrames) {
       // What the file holds, resampled, plus the resampler's tail.
       const double bound = static_cast<double>(file.maxFileFrames) * rate / file.fileRate + rate / 20;
@@ -172,8 +173,9 @@ TEST_P(ShrinkWhilePlaying, EndsCleanly) {
   EXPECT_EQ(rest.bad, 0u);
   // Allow the decoder's delay and block rounding.
   EXPECT_LE(first.frames + rest.frames, fullFrames + 4096);
-  if (c.how == Shrink::Delete)
+  if (c.how == Shrink::Delete) {
     EXPECT_GE(first.frames + rest.frames, fullFrames - 2304);
+  }
   EXPECT_EQ(source->Read(std::vector<float>(8).data(), 4), 0u);
 }
 

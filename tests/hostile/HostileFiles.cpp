@@ -140,10 +140,11 @@ std::vector<HostileFile> HostileFiles() {
     odd.push_back(i % 7 == 0 ? specials[(i / 7) % std::size(specials)] : v);
     odd.push_back(i % 5 == 0 ? specials[(i / 5) % std::size(specials)] : v);
   }
-  // Samples far beyond full scale, up to the largest float.
+  // Samples far beyond full scale, up to the largest float: a 441 Hz
+  // square wave, which once held to full scale and resampled overshoots it.
   std::vector<float> huge;
   for (std::size_t i = 0; i < kSineFrames; ++i) {
-    const float v = (i % 3 == 0 ? 3.0e38f : 1.0e30f) * (i % 2 ? 1.0f : -1.0f);
+    const float v = (i % 3 == 0 ? 3.0e38f : 1.0e30f) * ((i / 50) % 2 ? 1.0f : -1.0f);
     huge.push_back(v);
     huge.push_back(-v);
   }

@@ -72,8 +72,9 @@ TEST_F(HostileOutput, NothingIsHeardBeyondFullScale) {
     WriteBytes(path, file.bytes);
     Watchdog watchdog(5s, file.name);
     const HSTREAM stream = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, 0);
-    if (file.outcome == Outcome::Plays)
+    if (file.outcome == Outcome::Plays) {
       ASSERT_NE(stream, 0u);
+    }
     if (!stream)
       continue;
     ++played;
