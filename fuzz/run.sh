@@ -34,7 +34,16 @@ for t in "${targets[@]}"; do
     if [ "$jobs" -gt 1 ]; then
         args+=(-fork="$jobs")
     fi
+    log="$out/logs/$name.log"
+    mkdir -p "$out/logs"
     # Leaks are checked: a leak found while fuzzing fails like a crash.
-    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-        "$out/fuzz_$name" "${args[@]}" "$corpus" "$out/seeds/$name"
+    if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        "$out/fuzz_$name" "${args[@]}" "$corpus" "$out/seeds/$name" >"$log" 2>&1; then
+        tail -n 60 "$log"
+        echo "fuzz_$name FAILED; input in $artifacts/, log in $log" >&2
+        exit 1
+    fi
+    # The last progress line: executions, coverage, corpus.
+    grep -E '^#[0-9]+' "$log" | tail -n 1
+    grep -E '^stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb)' "$log" || true
 done
