@@ -88,17 +88,19 @@ wait_main_window() {
     done
 }
 
-# choose PATH: type it into the dialog's file-name field and press Return, as
+# choose PATH [DELAY_MS]: type it into the dialog's file-name field and press Return, as
 # a person would, until the Spectrum window is up. The dialog's completer may
 # pop up while the path is typed and take the Return, or the dialog may jump
 # into the folder and drop what follows: then the field is selected and the
-# path typed again, at most three times.
+# path typed again, at most three times. Characters outside the keyboard map
+# need a slower DELAY_MS: xdotool maps each onto a spare key, and Qt must see
+# the new map before the key comes.
 choose() {
     local attempt
     for attempt in 1 2 3; do
         xdotool windowfocus --sync "$dlg" 2>/dev/null
         [ "$attempt" -gt 1 ] && xdotool key ctrl+a
-        xdotool type --delay 2 "$1"
+        xdotool type --delay "${2:-2}" "$1"
         xdotool key Return
         win=$(wait_main_window 3) && return 0
         kill -0 "$app" 2>/dev/null || fail "player ended in the dialog"
@@ -196,6 +198,15 @@ case_mp3_lowercase() {
     expect_meter 5 --lit "$TONE_BAND:$TONE_SEGMENTS" --others any --peaks any
     close_window
     stop_recording; expect_tone
+}
+
+# A name with UTF-8, spaces and a quote reaches the library as its bytes on disk.
+case_odd_name() {
+    setup; local name="$st/Tön – 'live' take 2.wav"
+    "$MAKE_TONE" "$name" "$TONE_HZ" 3 0.5 || fail "no fixture"
+    start_player; choose "$name" 60
+    expect_meter 5 --lit "$TONE_BAND:$TONE_SEGMENTS"
+    close_window
 }
 
 # A click on the meter hides the peak markers, a second one shows them again.
