@@ -177,7 +177,7 @@ case_cancel() {
     xdotool key Escape
     local end=$(( $(now_ms) + 5000 ))
     while kill -0 "$app" 2>/dev/null; do
-        [ -n "$(xdotool search --onlyvisible --pid "$app" --name '^Spectrum$' 2>/dev/null)" ] &&
+        [ -n "$(xdotool search --all --onlyvisible --pid "$app" --name '^Spectrum$' 2>/dev/null)" ] &&
             fail "the window appeared after cancel"
         [ "$(now_ms)" -lt "$end" ] || fail "player still running 5 s after cancel"
         sleep 0.01
@@ -213,7 +213,7 @@ case_played_out() {
     local t; t=$(now_ms)
     sleep 1
     kill -0 "$app" 2>/dev/null || fail "the player ended after the file"
-    [ -n "$(xdotool search --onlyvisible --pid "$app" --name '^Spectrum$')" ] ||
+    [ -n "$(xdotool search --all --onlyvisible --pid "$app" --name '^Spectrum$')" ] ||
         fail "the window went away after the file"
     expect_meter 2 --bars-only
     close_window
