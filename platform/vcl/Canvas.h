@@ -27,9 +27,9 @@ public:
   }
 
   // Sets every pixel from the pen position up to but not including (x, y) in
-  // the pen colour, then moves the pen to (x, y). Horizontal lines, all the
-  // meter draws, take the short way here in the header, which halves the cost
-  // of the meter's some 300 segments a frame.
+  // the pen colour, then moves the pen to (x, y). Horizontal lines are all the
+  // meter draws, some 300 a frame; drawn here in the header they cost half as
+  // much as through the general line code.
   void LineTo(int x, int y) {
     if (y != FPenY)
       return SlantedLineTo(x, y);
