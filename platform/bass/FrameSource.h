@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+class ByteSource;
+
 class FrameSource {
 public:
   static constexpr int kChannels = 2;
@@ -35,6 +37,8 @@ public:
   struct Impl;
 
 private:
+  static std::unique_ptr<FrameSource> Open(std::unique_ptr<ByteSource> bytes, int outputRate,
+                                           std::string& error);
   explicit FrameSource(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> FImpl;
 };

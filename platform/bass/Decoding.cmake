@@ -1,0 +1,19 @@
+# bass_decode: a file (or memory block) as stereo float frames at the output
+# rate, and the FFT analyser. No sound server needed.
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET GLOBAL sndfile)
+pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET GLOBAL libmpg123)
+pkg_check_modules(SOXR REQUIRED IMPORTED_TARGET GLOBAL soxr)
+pkg_check_modules(FFTW3F REQUIRED IMPORTED_TARGET GLOBAL fftw3f)
+
+add_library(bass_decode STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/Analyser.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ByteSource.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FrameSource.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Mpg123Decoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SndfileDecoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SoxrResampler.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StereoMix.cpp
+)
+target_include_directories(bass_decode PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(bass_decode
+  PRIVATE PkgConfig::SNDFILE PkgConfig::MPG123 PkgConfig::SOXR PkgConfig::FFTW3F)

@@ -1,0 +1,107 @@
+// MP3 decoding straight through libmpg123. libsndfile's MP3 path would let
+// libmpg123 print notes on standard error for damaged input; here the quiet
+// flag is ours to set.
+#include "Mpg123Decoder.h"
+
+#include "ByteSource.h"
+
+#include <mpg123.h>
+#include <mutex>
+#include <sys/types.h>
+
+namespace {
+
+ssize_t ReadBytes(void* user, void* buffer, size_t size) {
+  return static_cast<ssize_t>(static_cast<ByteSource*>(user)->Read(buffer, size));
+}
+
+off_t Seek(void* user, off_t offset, int whence) {
+  return static_cast<off_t>(static_cast<ByteSource*>(user)->Seek(offset, whence));
+}
+
+constexpr int kMaxIdleCalls = 1000;
+
+std::string Reason(const char* what) { return std::string("bad MP3 file: ") + what; }
+
+} // namespace
+
+std::unique_ptr<Mpg123Decoder> Mpg123Decoder::Open(ByteSource& bytes, std::string& error) {
+  static std::once_flag initialised;
+  std::call_once(initialised, [] { mpg123_init(); });
+
+  int status = MPG123_OK;
+  mpg123_handle* handle = mpg123_new(nullptr, &status);
+  if (!handle) {
+    error = Reason(mpg123_plain_strerror(status));
+    return nullptr;
+  }
+  std::unique_ptr<Mpg123Decoder> decoder(new Mpg123Decoder);
+  decoder->FHandle = handle;
+
+  mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS | MPG123_SKIP_ID3V2, 0);
+  mpg123_param(handle, MPG123_REMOVE_FLAGS, MPG123_AUTO_RESAMPLE, 0);
+  // Float output at the stream's own rate and channel count, whatever they are.
+  mpg123_format_none(handle);
+  const long* rates = nullptr;
+  size_t rateCount = 0;
+  mpg123_rates(&rates, &rateCount);
+  for (size_t i = 0; i < rateCount; ++i)
+    mpg123_format(handle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+
+  if (mpg123_replace_reader_handle(handle, ReadBytes, Seek, nullptr) != MPG123_OK ||
+      mpg123_open_handle(handle, &bytes) != MPG123_OK) {
+    error = Reason(mpg123_strerror(handle));
+    return nullptr;
+  }
+  long rate = 0;
+  int channels = 0;
+  int encoding = 0;
+  if (mpg123_getformat(handle, &rate, &channels, &encoding) != MPG123_OK) {
+    error = "not a WAV or MP3 file";
+    return nullptr;
+  }
+  if (rate <= 0 || channels <= 0 || encoding != MPG123_ENC_FLOAT_32) {
+    error = Reason("unsupported format");
+    return nullptr;
+  }
+  decoder->FRate = static_cast<int>(rate);
+  decoder->FChannels = channels;
+  return decoder;
+}
+
+Mpg123Decoder::~Mpg123Decoder() {
+  if (FHandle) {
+    mpg123_close(FHandle);
+    mpg123_delete(FHandle);
+  }
+}
+
+std::size_t Mpg123Decoder::Read(float* out, std::size_t frames) {
+  const std::size_t frameBytes = sizeof(float) * static_cast<std::size_t>(FChannels);
+  auto* bytes = reinterpret_cast<unsigned char*>(out);
+  std::size_t filled = 0; // bytes
+  int idleCalls = 0;       // calls in a row that gave nothing
+  while (!FEnded && filled < frames * frameBytes) {
+    size_t done = 0;
+    const int status = mpg123_read(FHandle, bytes + filled, frames * frameBytes - filled, &done);
+    filled += done;
+    if (status == MPG123_NEW_FORMAT) {
+      long rate = 0;
+      int channels = 0;
+      int encoding = 0;
+      // A stream that changes rate or channel count midway is ended there:
+      // the frames after the change would need another output setup.
+      if (mpg123_getformat(FHandle, &rate, &channels, &encoding) != MPG123_OK || rate != FRate ||
+          channels != FChannels)
+        FEnded = true;
+    } else if (status != MPG123_OK) {
+      // MPG123_DONE at the end; anything else is a read or decode error.
+      FEnded = true;
+    } else if (done == 0 && ++idleCalls > kMaxIdleCalls) {
+      FEnded = true; // never spin on input that yields no samples
+    } else if (done > 0) {
+      idleCalls = 0;
+    }
+  }
+  return filled / frameBytes;
+}

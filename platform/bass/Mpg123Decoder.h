@@ -1,0 +1,31 @@
+// MPEG audio (MP3) through libmpg123, from a ByteSource: quiet, gapless,
+// ID3v2 tags skipped unread however large their pictures.
+#pragma once
+
+#include "Decoder.h"
+
+#include <memory>
+#include <string>
+
+class ByteSource;
+struct mpg123_handle_struct;
+
+class Mpg123Decoder final : public Decoder {
+public:
+  // bytes must outlive the decoder. Fails (null, error set) unless an MPEG
+  // audio frame is found near the start.
+  static std::unique_ptr<Mpg123Decoder> Open(ByteSource& bytes, std::string& error);
+  ~Mpg123Decoder() override;
+
+  std::size_t Read(float* out, std::size_t frames) override;
+  int Rate() const override { return FRate; }
+  int Channels() const override { return FChannels; }
+
+private:
+  Mpg123Decoder() = default;
+
+  mpg123_handle_struct* FHandle = nullptr;
+  int FRate = 0;
+  int FChannels = 0;
+  bool FEnded = false; // the stream ended or changed its rate or channels
+};
