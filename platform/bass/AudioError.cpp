@@ -1,0 +1,14 @@
+// One line per failure on standard error, written in one call so that lines
+// from the playback thread and the caller's thread never interleave.
+#include "AudioError.h"
+
+#include <cstdio>
+#include <string>
+
+void PrintAudioError(std::string_view message) {
+  std::string line = "audio: ";
+  line += message;
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}

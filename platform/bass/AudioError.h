@@ -1,0 +1,7 @@
+// The one way the audio library tells the user why something did not work:
+// a single line on standard error.
+#pragma once
+
+#include <string_view>
+
+void PrintAudioError(std::string_view message);

@@ -1,0 +1,127 @@
+// The six library calls over one connection to the sound server and the
+// streams played on it. All of them come from the caller's one thread; the
+// threads behind a stream are the stream's own (see Channel).
+#include "Bass.h"
+
+#include "AudioError.h"
+#include "Channel.h"
+#include "FrameSource.h"
+#include "PulseConnection.h"
+#include "StreamRegistry.h"
+
+#include <memory>
+#include <string>
+
+#include <pulse/sample.h>
+
+namespace {
+
+constexpr const char* kApplicationName = "Spectrum";
+constexpr const char* kMemoryName = "audio in memory"; // what a stream from memory is called
+constexpr int kDefaultDevice = -1;
+
+struct Library {
+  std::unique_ptr<PulseConnection> connection;
+  int rate = 0;           // Hz
+  StreamRegistry streams; // after the connection: released before it
+};
+
+std::unique_ptr<Library> gLibrary;
+
+std::string BaseName(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+BOOL BASS_Init(int device, DWORD freq, DWORD, HWND) {
+  if (gLibrary) {
+    PrintAudioError("the sound output is already started");
+    return FALSE;
+  }
+  if (device != kDefaultDevice) {
+    PrintAudioError("no output device " + std::to_string(device) +
+                    ": only the default output (-1) is available");
+    return FALSE;
+  }
+  const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, freq, 2};
+  if (!pa_sample_spec_valid(&spec)) {
+    PrintAudioError("cannot play at " + std::to_string(freq) + " Hz");
+    return FALSE;
+  }
+  std::string error;
+  auto connection = PulseConnection::Connect(kApplicationName, error);
+  if (!connection) {
+    PrintAudioError(error);
+    return FALSE;
+  }
+  gLibrary = std::make_unique<Library>();
+  gLibrary->connection = std::move(connection);
+  gLibrary->rate = static_cast<int>(freq);
+  return TRUE;
+}
+
+BOOL BASS_Start() { return gLibrary ? TRUE : FALSE; }
+
+HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD) {
+  if (!file) {
+    PrintAudioError("no file given to play");
+    return 0;
+  }
+  const std::string name = mem ? kMemoryName : static_cast<const char*>(file);
+  if (!gLibrary) {
+    PrintAudioError(name + ": cannot play it: the sound output is not started");
+    return 0;
+  }
+  std::string error;
+  std::unique_ptr<FrameSource> source;
+  if (mem) {
+    if (length == 0)
+      error = "no length given";
+    else
+      source = FrameSource::OpenMemory(static_cast<const char*>(file) + offset, length,
+                                       gLibrary->rate, error);
+  } else if (offset != 0 || length != 0) {
+    error = "an offset or length is only supported for a file in memory";
+  } else {
+    source = FrameSource::OpenFile(name, gLibrary->rate, error);
+  }
+  if (!source) {
+    PrintAudioError(name + ": " + error);
+    return 0;
+  }
+  return gLibrary->streams.Add(
+      std::make_unique<Channel>(std::move(source), mem ? name : BaseName(name), gLibrary->rate));
+}
+
+BOOL BASS_StreamPlay(HSTREAM handle, BOOL, DWORD) {
+  Channel* channel = gLibrary ? gLibrary->streams.Find(handle) : nullptr;
+  if (!channel) {
+    if (handle != 0) // a 0 handle is a failed open, which has said why already
+      PrintAudioError("cannot play stream " + std::to_string(handle) + ": no such stream");
+    return FALSE;
+  }
+  std::string error;
+  if (!channel->Play(*gLibrary->connection, error)) {
+    PrintAudioError(channel->MediaName() + ": cannot play it: " + error);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+DWORD BASS_ChannelGetData(DWORD handle, void* buffer, DWORD length) {
+  if (length != kFft2048Request || !buffer || !gLibrary)
+    return kDataError;
+  Channel* channel = gLibrary->streams.Find(handle);
+  if (!channel || !channel->Fft(static_cast<float*>(buffer)))
+    return kDataError;
+  return static_cast<DWORD>(Analyser::kBins * sizeof(float));
+}
+
+BOOL BASS_Free() {
+  if (!gLibrary)
+    return FALSE;
+  gLibrary.reset();
+  return TRUE;
+}

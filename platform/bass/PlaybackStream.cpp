@@ -1,0 +1,151 @@
+// A pulse playback stream fed from the decode queue, with the position the
+// listener hears taken from the latency the server reports.
+#include "PlaybackStream.h"
+
+#include "Analyser.h"
+#include "FrameQueue.h"
+#include "OutputHistory.h"
+#include "PulseConnection.h"
+#include "PulseLock.h"
+
+#include <algorithm>
+
+#include <pulse/proplist.h>
+#include <pulse/timeval.h>
+
+namespace {
+constexpr std::size_t kFrameBytes = FrameQueue::kChannels * sizeof(float);
+}
+
+PlaybackStream::PlaybackStream(PulseConnection& connection, FrameQueue& queue,
+                               OutputHistory& history, int rate)
+    : FConnection(connection), FQueue(queue), FHistory(history), FRate(rate) {}
+
+PlaybackStream::~PlaybackStream() {
+  PulseLock lock(FConnection.Loop());
+  if (!FStream)
+    return;
+  pa_stream_set_write_callback(FStream, nullptr, nullptr);
+  pa_stream_set_state_callback(FStream, nullptr, nullptr);
+  pa_stream_disconnect(FStream);
+  pa_stream_unref(FStream);
+}
+
+bool PlaybackStream::Start(const std::string& mediaName, std::string& error) {
+  PulseLock lock(FConnection.Loop());
+  if (pa_context_get_state(FConnection.Context()) != PA_CONTEXT_READY) {
+    error = "the sound server is gone";
+    return false;
+  }
+  const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(FRate),
+                            FrameQueue::kChannels};
+  pa_channel_map map;
+  pa_channel_map_init_stereo(&map);
+  pa_proplist* props = pa_proplist_new();
+  pa_proplist_sets(props, PA_PROP_MEDIA_NAME, mediaName.c_str());
+  pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "music");
+  FStream = pa_stream_new_with_proplist(FConnection.Context(), mediaName.c_str(), &spec, &map, props);
+  pa_proplist_free(props);
+  if (!FStream) {
+    error = "the sound server refused the stream: " + FConnection.LastError();
+    return false;
+  }
+  pa_stream_set_state_callback(FStream, &PlaybackStream::OnState, this);
+  pa_stream_set_write_callback(FStream, &PlaybackStream::OnWrite, this);
+
+  const std::uint32_t unset = static_cast<std::uint32_t>(-1);
+  const pa_buffer_attr attr{unset,
+                            static_cast<std::uint32_t>(pa_usec_to_bytes(
+                                static_cast<pa_usec_t>(kTargetLatencyMs) * PA_USEC_PER_MSEC, &spec)),
+                            unset, unset, unset};
+  const auto flags = static_cast<pa_stream_flags_t>(
+      PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
+  if (pa_stream_connect_playback(FStream, nullptr, &attr, flags, nullptr, nullptr) < 0) {
+    error = "the sound server refused the stream: " + FConnection.LastError();
+    return false;
+  }
+  pa_stream* stream = FStream;
+  auto settled = [stream] {
+    pa_stream_state_t state = pa_stream_get_state(stream);
+    return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
+  };
+  if (!FConnection.WaitLocked(settled, PulseConnection::kAnswerTimeoutMs)) {
+    error = "the sound server did not start the stream within " +
+            std::to_string(PulseConnection::kAnswerTimeoutMs) + " ms";
+    return false;
+  }
+  if (pa_stream_get_state(FStream) != PA_STREAM_READY) {
+    error = "the sound server refused the stream: " + FConnection.LastError();
+    return false;
+  }
+  return true;
+}
+
+PlaybackStream::Position PlaybackStream::Where() {
+  PulseLock lock(FConnection.Loop());
+  Position position{0, FEnd, !FStream || pa_stream_get_state(FStream) != PA_STREAM_READY};
+  pa_usec_t latency = 0;
+  int negative = 0;
+  if (position.failed || pa_stream_get_latency(FStream, &latency, &negative) < 0)
+    return position; // no report yet: nothing has been heard
+  const auto frames = static_cast<std::int64_t>(latency * static_cast<pa_usec_t>(FRate) / PA_USEC_PER_SEC);
+  // Negative latency: the server has played past what it was given (an
+  // underrun), so the listener hears silence beyond the last frame handed.
+  position.heard = negative ? FWritten + frames : FWritten - frames;
+  return position;
+}
+
+std::int64_t PlaybackStream::ServerPlayedFrames() {
+  PulseLock lock(FConnection.Loop());
+  pa_usec_t played = 0;
+  if (!FStream || pa_stream_get_time(FStream, &played) < 0)
+    return -1;
+  return static_cast<std::int64_t>(played * static_cast<pa_usec_t>(FRate) / PA_USEC_PER_SEC);
+}
+
+void PlaybackStream::Cork() {
+  PulseLock lock(FConnection.Loop());
+  if (!FStream || pa_stream_get_state(FStream) != PA_STREAM_READY)
+    return;
+  if (pa_operation* operation = pa_stream_cork(FStream, 1, nullptr, nullptr))
+    pa_operation_unref(operation);
+}
+
+void PlaybackStream::OnWrite(pa_stream*, std::size_t bytes, void* self) {
+  static_cast<PlaybackStream*>(self)->Write(bytes);
+}
+
+void PlaybackStream::OnState(pa_stream*, void* self) {
+  static_cast<PlaybackStream*>(self)->FConnection.Signal();
+}
+
+void PlaybackStream::Write(std::size_t bytes) {
+  while (bytes >= kFrameBytes) {
+    void* data = nullptr;
+    std::size_t size = bytes;
+    if (pa_stream_begin_write(FStream, &data, &size) < 0 || !data)
+      return;
+    const std::size_t frames = std::min(size, bytes) / kFrameBytes;
+    if (frames == 0) {
+      pa_stream_cancel_write(FStream);
+      return;
+    }
+    auto* out = static_cast<float*>(data);
+    const std::size_t got = FQueue.Pop(out, frames);
+    if (got < frames) {
+      std::fill(out + got * FrameQueue::kChannels, out + frames * FrameQueue::kChannels, 0.0f);
+      if (FEnd < 0 && FQueue.Drained())
+        FEnd = FWritten + static_cast<std::int64_t>(got);
+    }
+    for (std::size_t done = 0; done < frames;) {
+      const std::size_t step = std::min(kMixFrames, frames - done);
+      MixToMono(out + done * FrameQueue::kChannels, step, FrameQueue::kChannels, FMono);
+      FHistory.Append(FMono, step);
+      done += step;
+    }
+    if (pa_stream_write(FStream, data, frames * kFrameBytes, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+      return;
+    FWritten += static_cast<std::int64_t>(frames);
+    bytes -= frames * kFrameBytes;
+  }
+}

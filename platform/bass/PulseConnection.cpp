@@ -1,0 +1,114 @@
+// Connecting to the sound server with a deadline, and letting go of it
+// without waiting on the server (it may be hung or gone).
+#include "PulseConnection.h"
+
+#include "AudioError.h"
+#include "PulseLock.h"
+
+#include <pulse/error.h>
+#include <pulse/mainloop-api.h>
+#include <pulse/proplist.h>
+#include <pulse/rtclock.h>
+#include <pulse/timeval.h>
+
+namespace {
+
+struct Deadline {
+  PulseConnection* connection;
+  bool expired = false;
+};
+
+void OnDeadline(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* userdata) {
+  auto* deadline = static_cast<Deadline*>(userdata);
+  deadline->expired = true;
+  deadline->connection->Signal();
+}
+
+} // namespace
+
+std::unique_ptr<PulseConnection> PulseConnection::Connect(const std::string& applicationName,
+                                                          std::string& error) {
+  std::unique_ptr<PulseConnection> self(new PulseConnection);
+  self->FLoop = pa_threaded_mainloop_new();
+  if (!self->FLoop) {
+    error = "cannot create the sound server's event loop";
+    return nullptr;
+  }
+  pa_proplist* props = pa_proplist_new();
+  pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, applicationName.c_str());
+  self->FContext = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(self->FLoop),
+                                                applicationName.c_str(), props);
+  pa_proplist_free(props);
+  if (!self->FContext) {
+    error = "cannot create a sound server context";
+    return nullptr;
+  }
+  pa_context_set_state_callback(self->FContext, &PulseConnection::OnContextState, self.get());
+  if (pa_threaded_mainloop_start(self->FLoop) < 0) {
+    error = "cannot start the sound server's event loop";
+    return nullptr;
+  }
+
+  PulseLock lock(self->FLoop);
+  if (pa_context_connect(self->FContext, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+    error = "no sound server: " + self->LastError();
+    return nullptr;
+  }
+  pa_context* context = self->FContext;
+  auto settled = [context] {
+    pa_context_state_t state = pa_context_get_state(context);
+    return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
+  };
+  if (!self->WaitLocked(settled, kAnswerTimeoutMs)) {
+    error = "no sound server: no answer within " + std::to_string(kAnswerTimeoutMs) + " ms";
+    return nullptr;
+  }
+  if (pa_context_get_state(context) != PA_CONTEXT_READY) {
+    error = "no sound server: " + self->LastError();
+    return nullptr;
+  }
+  self->FWasReady = true;
+  return self;
+}
+
+PulseConnection::~PulseConnection() {
+  if (!FLoop)
+    return;
+  if (FContext) {
+    PulseLock lock(FLoop);
+    FClosing = true;
+    pa_context_set_state_callback(FContext, nullptr, nullptr);
+    pa_context_disconnect(FContext);
+    pa_context_unref(FContext);
+  }
+  // The loop thread only polls, so it stops at once even when the server hangs.
+  pa_threaded_mainloop_stop(FLoop);
+  pa_threaded_mainloop_free(FLoop);
+}
+
+bool PulseConnection::WaitLocked(const std::function<bool()>& done, int timeoutMs) {
+  if (done())
+    return true;
+  Deadline deadline{this};
+  pa_mainloop_api* api = pa_threaded_mainloop_get_api(FLoop);
+  struct timeval when;
+  pa_timeval_add(pa_gettimeofday(&when), static_cast<pa_usec_t>(timeoutMs) * PA_USEC_PER_MSEC);
+  pa_time_event* timer = api->time_new(api, &when, &OnDeadline, &deadline);
+  while (!done() && !deadline.expired)
+    pa_threaded_mainloop_wait(FLoop);
+  api->time_free(timer);
+  return done();
+}
+
+std::string PulseConnection::LastError() const {
+  return pa_strerror(pa_context_errno(FContext));
+}
+
+void PulseConnection::OnContextState(pa_context* context, void* userdata) {
+  auto* self = static_cast<PulseConnection*>(userdata);
+  if (pa_context_get_state(context) == PA_CONTEXT_FAILED && self->FWasReady && !self->FClosing) {
+    self->FWasReady = false;
+    PrintAudioError("lost the sound server: " + self->LastError());
+  }
+  self->Signal();
+}

@@ -1,0 +1,27 @@
+// The library's streams by handle. Handles count up from 1 for the life of
+// the process, so a handle released by BASS_Free never names a later stream.
+#pragma once
+
+#include "Bass.h"
+
+#include <map>
+#include <memory>
+
+class Channel;
+
+class StreamRegistry {
+public:
+  StreamRegistry();
+  ~StreamRegistry();
+  StreamRegistry(const StreamRegistry&) = delete;
+  StreamRegistry& operator=(const StreamRegistry&) = delete;
+
+  HSTREAM Add(std::unique_ptr<Channel> channel);
+  // Null for 0 and for handles not (or no longer) held.
+  Channel* Find(HSTREAM handle) const;
+  // Releases every stream.
+  void Clear();
+
+private:
+  std::map<HSTREAM, std::unique_ptr<Channel>> FChannels;
+};

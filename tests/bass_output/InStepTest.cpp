@@ -1,0 +1,55 @@
+// The FFT request follows the listener: the first answer that sees a tone
+// comes when the server itself reports the tone's first frame as played.
+#include "Analyser.h"
+#include "Channel.h"
+#include "FrameSource.h"
+#include "PlaybackStream.h"
+#include "PulseConnection.h"
+#include "TestFiles.h"
+#include "TestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+TEST(InStep, FirstAnswerSeeingTheToneComesWhenTheServerPlaysIt) {
+  TestServer server;
+  ASSERT_TRUE(server.Ok());
+  constexpr int kRate = 44100;
+  constexpr int kToneStart = 13230; // frame, 0.3 s in
+  const std::string path = server.Dir() + "/late.wav";
+  ASSERT_TRUE(WriteFile(path, ToneWav({.silentFrames = kToneStart, .toneFrames = 22050, .hz = 1000,
+                                       .amplitude = 1.0})));
+  std::string error;
+  auto connection = PulseConnection::Connect("Spectrum", error);
+  ASSERT_TRUE(connection) << error;
+  auto source = FrameSource::OpenFile(path, kRate, error);
+  ASSERT_TRUE(source) << error;
+  Channel channel(std::move(source), "late.wav", kRate);
+  ASSERT_TRUE(channel.Play(*connection, error)) << error;
+
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  auto ms = [&](Clock::time_point t) { return std::chrono::duration<double, std::milli>(t - start).count(); };
+  std::vector<float> bins(Analyser::kBins);
+  double seen = -1, played = -1;
+  while (ms(Clock::now()) < 2000 && (seen < 0 || played < 0)) {
+    ASSERT_TRUE(channel.Fft(bins.data()));
+    const auto now = Clock::now();
+    if (seen < 0 && *std::max_element(bins.begin(), bins.end()) > 1e-6f)
+      seen = ms(now);
+    if (played < 0 && channel.Playback()->ServerPlayedFrames() >= kToneStart)
+      played = ms(now);
+    std::this_thread::sleep_until(now + std::chrono::milliseconds(1));
+  }
+  ASSERT_GE(seen, 0) << "no answer saw the tone";
+  ASSERT_GE(played, 0) << "the server never reported the tone as played";
+  RecordProperty("offset_ms", std::to_string(seen - played));
+  std::printf("tone first seen %.1f ms after start, server played it at %.1f ms: offset %.1f ms\n", seen,
+              played, seen - played);
+  EXPECT_NEAR(seen, played, 5.0);
+  EXPECT_GT(seen, 250.0) << "not seen before 0.3 s of silence could have been heard";
+}
