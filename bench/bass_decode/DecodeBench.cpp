@@ -108,10 +108,18 @@ void Decode(benchmark::State& state, long (*decode)(const std::string&), const s
   state.SetItemsProcessed(state.iterations() * frames);
 }
 
-void BM_WavBareSndfile(benchmark::State& s) { Decode(s, BareSndfile, Files::Get().Wav); }
-void BM_WavFrameSource(benchmark::State& s) { Decode(s, OurFrames, Files::Get().Wav); }
-void BM_Mp3BareSndfile(benchmark::State& s) { Decode(s, BareSndfile, Files::Get().Mp3); }
-void BM_Mp3FrameSource(benchmark::State& s) { Decode(s, OurFrames, Files::Get().Mp3); }
+void BM_WavBareSndfile(benchmark::State& s) {
+  Decode(s, BareSndfile, Files::Get().Wav);
+}
+void BM_WavFrameSource(benchmark::State& s) {
+  Decode(s, OurFrames, Files::Get().Wav);
+}
+void BM_Mp3BareSndfile(benchmark::State& s) {
+  Decode(s, BareSndfile, Files::Get().Mp3);
+}
+void BM_Mp3FrameSource(benchmark::State& s) {
+  Decode(s, OurFrames, Files::Get().Mp3);
+}
 
 void BM_FftBareExecute(benchmark::State& state) {
   float* in = fftwf_alloc_real(Analyser::kSize);
@@ -146,7 +154,9 @@ void BM_FftAnalyserCallAndCopy(benchmark::State& state) {
   }
 }
 
-void BM_LongMp3BareSndfile(benchmark::State& s) { Decode(s, BareSndfile, Files::Get().Long()); }
+void BM_LongMp3BareSndfile(benchmark::State& s) {
+  Decode(s, BareSndfile, Files::Get().Long());
+}
 
 void BM_LongMp3RenderTicks(benchmark::State& state) {
   const std::string& path = Files::Get().Long();

@@ -65,8 +65,7 @@ std::int64_t ByteSource::ReadFile(unsigned char* buffer, std::size_t size) {
   while (done < size) {
     const std::int64_t offset = FPosition - FAheadStart;
     if (offset >= 0 && offset < static_cast<std::int64_t>(FAheadCount)) {
-      const std::size_t n =
-          std::min(size - done, FAheadCount - static_cast<std::size_t>(offset));
+      const std::size_t n = std::min(size - done, FAheadCount - static_cast<std::size_t>(offset));
       std::memcpy(buffer + done, FAhead.data() + offset, n);
       done += n;
       FPosition += static_cast<std::int64_t>(n);
@@ -113,8 +112,7 @@ std::int64_t ByteSource::Seek(std::int64_t offset, int whence) {
     return -1;
   }
   // A position past the end is allowed, as with lseek; reads there give 0.
-  if ((offset < 0 && base + offset < 0) ||
-      (offset > 0 && base > INT64_MAX - offset))
+  if ((offset < 0 && base + offset < 0) || (offset > 0 && base > INT64_MAX - offset))
     return -1;
   FPosition = base + offset;
   return FPosition;

@@ -34,11 +34,11 @@ private:
   // blocks of kReadAhead so that is not a system call each.
   static constexpr std::size_t kReadAhead = 64 * 1024; // bytes
 
-  int FFd = -1;                          // -1 for memory
-  std::vector<unsigned char> FAhead;     // file bytes from FAheadStart, FAheadCount of them
+  int FFd = -1;                      // -1 for memory
+  std::vector<unsigned char> FAhead; // file bytes from FAheadStart, FAheadCount of them
   std::int64_t FAheadStart = 0;
   std::size_t FAheadCount = 0;
-  const unsigned char* FData = nullptr;  // memory only
-  std::int64_t FSize = 0;                // bytes
-  std::int64_t FPosition = 0;            // bytes from the start, 0..FSize
+  const unsigned char* FData = nullptr; // memory only
+  std::int64_t FSize = 0;               // bytes
+  std::int64_t FPosition = 0;           // bytes from the start, 0..FSize
 };

@@ -10,7 +10,9 @@
 
 namespace {
 
-sf_count_t Length(void* user) { return static_cast<ByteSource*>(user)->Size(); }
+sf_count_t Length(void* user) {
+  return static_cast<ByteSource*>(user)->Size();
+}
 
 sf_count_t Seek(sf_count_t offset, int whence, void* user) {
   return static_cast<ByteSource*>(user)->Seek(offset, whence);
@@ -23,7 +25,9 @@ sf_count_t ReadBytes(void* buffer, sf_count_t count, void* user) {
   return n < 0 ? 0 : n;
 }
 
-sf_count_t Tell(void* user) { return static_cast<ByteSource*>(user)->Tell(); }
+sf_count_t Tell(void* user) {
+  return static_cast<ByteSource*>(user)->Tell();
+}
 
 SF_VIRTUAL_IO kIo = {Length, Seek, ReadBytes, nullptr, Tell};
 
@@ -89,7 +93,9 @@ std::unique_ptr<SndfileDecoder> SndfileDecoder::Open(ByteSource& bytes, std::str
   return decoder;
 }
 
-SndfileDecoder::~SndfileDecoder() { sf_close(FFile); }
+SndfileDecoder::~SndfileDecoder() {
+  sf_close(FFile);
+}
 
 std::size_t SndfileDecoder::Read(float* out, std::size_t frames) {
   const sf_count_t n = sf_readf_float(FFile, out, static_cast<sf_count_t>(frames));

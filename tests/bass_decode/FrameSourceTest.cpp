@@ -69,7 +69,8 @@ TEST(FrameSourceSamples, ResampledOutputStaysFiniteAndInFullScale) {
 
 TEST(FrameSourceFormat, ToldByContentNotByName) {
   ScratchDir dir;
-  const std::string wav = ToneFile(dir, "really-a-wav.mp3", {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 2}, 11025);
+  const std::string wav =
+      ToneFile(dir, "really-a-wav.mp3", {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 2}, 11025);
   const std::string mp3 = ToneFile(dir, "really-an-mp3.wav", {kMp3, 32000, 1}, 16000);
   auto fromWav = Open(wav);
   auto fromMp3 = Open(mp3);
@@ -89,8 +90,18 @@ std::vector<unsigned char> MpegInWav(const std::vector<unsigned char>& mpeg) {
   };
   std::vector<unsigned char> body = {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
   le(body, 30, 4);
-  for (auto [v, size] : {std::pair{0x55u, 2}, {1u, 2}, {44100u, 4}, {16000u, 4}, {1u, 2}, {0u, 2},
-                         {12u, 2}, {1u, 2}, {2u, 4}, {417u, 2}, {1u, 2}, {1393u, 2}})
+  for (auto [v, size] : {std::pair{0x55u, 2},
+                         {1u, 2},
+                         {44100u, 4},
+                         {16000u, 4},
+                         {1u, 2},
+                         {0u, 2},
+                         {12u, 2},
+                         {1u, 2},
+                         {2u, 4},
+                         {417u, 2},
+                         {1u, 2},
+                         {1393u, 2}})
     le(body, v, size);
   for (char c : std::string("data"))
     body.push_back(static_cast<unsigned char>(c));
@@ -163,7 +174,8 @@ TEST(FrameSourceMp3, VariantsKeepLengthAndTone) {
   for (const Mp3Case& c : cases) {
     SCOPED_TRACE(c.Name);
     const long frames = c.Rate / 2;
-    const std::string path = ToneFile(dir, "tone.mp3", {kMp3, c.Rate, c.Channels, c.BitrateMode}, frames);
+    const std::string path =
+        ToneFile(dir, "tone.mp3", {kMp3, c.Rate, c.Channels, c.BitrateMode}, frames);
     std::vector<unsigned char> bytes = ReadBytes(path);
     if (c.Id3v2Picture) {
       std::vector<unsigned char> tag = Id3v2WithPicture(3 << 20);
@@ -182,7 +194,8 @@ TEST(FrameSourceMp3, VariantsKeepLengthAndTone) {
       EXPECT_NEAR(static_cast<double>(out.size()) / 2,
                   static_cast<double>(frames) * kOutputRate / c.Rate, 2);
       const long first = kOutputRate / 10, count = kOutputRate / 5;
-      EXPECT_NEAR(ToneAmplitude(out, 0, ToneHz(0), kOutputRate, first, count), kToneAmplitude, 0.03);
+      EXPECT_NEAR(ToneAmplitude(out, 0, ToneHz(0), kOutputRate, first, count), kToneAmplitude,
+                  0.03);
       EXPECT_NEAR(ToneAmplitude(out, 1, ToneHz(c.Channels - 1), kOutputRate, first, count),
                   kToneAmplitude, 0.03);
     });
@@ -289,11 +302,15 @@ TEST(FrameSourceFailure, ReasonGivenAndNothingPrinted) {
 TEST(FrameSourceFailure, DamagedFilesPlayWhatTheyCanQuietly) {
   ScratchDir dir;
   const std::string mp3 = ToneFile(dir, "tone.mp3", {kMp3, 44100, 2}, 44100);
-  const std::string wav = ToneFile(dir, "tone.wav", {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2}, 44100);
+  const std::string wav =
+      ToneFile(dir, "tone.wav", {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2}, 44100);
   const std::vector<unsigned char> mp3Bytes = ReadBytes(mp3);
   const std::vector<unsigned char> wavBytes = ReadBytes(wav);
 
-  auto cut = [](std::vector<unsigned char> b, std::size_t keep) { b.resize(keep); return b; };
+  auto cut = [](std::vector<unsigned char> b, std::size_t keep) {
+    b.resize(keep);
+    return b;
+  };
   auto spoil = [](std::vector<unsigned char> b) {
     const std::vector<unsigned char> junk = RandomBytes(b.size() / 4, 3);
     std::copy(junk.begin(), junk.end(), b.begin() + static_cast<long>(b.size() / 3));
