@@ -241,3 +241,21 @@ TEST_F(BassCalls, ServerDyingMidPlaySinksTheMeterAndSaysWhy) {
   EXPECT_TRUE(BASS_Free());
   EXPECT_LT(MsSince(start), 1000);
 }
+
+TEST_F(BassCalls, PlayGivesUpOnAServerThatNeverStartsTheStream) {
+  const std::string path = ToneFile("tone.wav", {});
+  ASSERT_TRUE(BASS_Init(-1, kRate, 0, nullptr));
+  const HSTREAM stream = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, 0);
+  ASSERT_NE(stream, 0u);
+  kill(FServer.Pid(), SIGSTOP);
+  testing::internal::CaptureStderr();
+  const auto start = Clock::now();
+  EXPECT_FALSE(BASS_StreamPlay(stream, FALSE, 0));
+  EXPECT_LT(MsSince(start), 1000);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Lines(err), 1) << err;
+  EXPECT_NE(err.find("tone.wav"), std::string::npos) << err;
+  std::vector<float> buffer(kBins);
+  EXPECT_EQ(BASS_ChannelGetData(stream, buffer.data(), kFft2048Request), kDataError) << "never played";
+  kill(FServer.Pid(), SIGCONT);
+}
