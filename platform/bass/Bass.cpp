@@ -62,7 +62,9 @@ BOOL BASS_Init(int device, DWORD freq, DWORD, HWND) {
   return TRUE;
 }
 
-BOOL BASS_Start() { return gLibrary ? TRUE : FALSE; }
+BOOL BASS_Start() {
+  return gLibrary ? TRUE : FALSE;
+}
 
 HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD) {
   if (!file) {
