@@ -3,6 +3,7 @@
 #include "PlaybackStream.h"
 
 #include "Analyser.h"
+#include "AudioError.h"
 #include "FrameQueue.h"
 #include "OutputHistory.h"
 #include "PulseConnection.h"
@@ -80,6 +81,8 @@ bool PlaybackStream::Start(const std::string& mediaName, std::string& error) {
     error = "the sound server refused the stream: " + FConnection.LastError();
     return false;
   }
+  FMediaName = mediaName;
+  FRunning = true;
   return true;
 }
 
@@ -118,8 +121,15 @@ void PlaybackStream::OnWrite(pa_stream*, std::size_t bytes, void* self) {
   static_cast<PlaybackStream*>(self)->Write(bytes);
 }
 
-void PlaybackStream::OnState(pa_stream*, void* self) {
-  static_cast<PlaybackStream*>(self)->FConnection.Signal();
+void PlaybackStream::OnState(pa_stream* stream, void* userdata) {
+  auto* self = static_cast<PlaybackStream*>(userdata);
+  // A lost connection is told once, by the connection itself.
+  if (self->FRunning && !PA_STREAM_IS_GOOD(pa_stream_get_state(stream)) &&
+      pa_context_get_state(self->FConnection.Context()) == PA_CONTEXT_READY)
+    PrintAudioError(self->FMediaName +
+                    ": the sound server ended the stream: " + self->FConnection.LastError());
+  self->FRunning = false;
+  self->FConnection.Signal();
 }
 
 void PlaybackStream::Write(std::size_t bytes) {

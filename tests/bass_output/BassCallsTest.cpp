@@ -268,3 +268,16 @@ TEST_F(BassCalls, PlayGivesUpOnAServerThatNeverStartsTheStream) {
       << "never played";
   kill(FServer.Pid(), SIGCONT);
 }
+
+TEST_F(BassCalls, StreamEndedByTheServerSinksTheMeterAndSaysWhy) {
+  const HSTREAM stream = StartPlaying(ToneFile("ended.wav", {.toneFrames = 5 * 44100}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  testing::internal::CaptureStderr();
+  RunCommand("pactl unload-module module-null-sink"); // the stream has nowhere left to play
+  const auto answers = FftUntilFailure(stream, 2000);
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_FALSE(answers.empty());
+  EXPECT_TRUE(AllZero(answers.back()));
+  EXPECT_EQ(Lines(err), 1) << err;
+  EXPECT_NE(err.find("ended.wav: the sound server ended the stream"), std::string::npos) << err;
+}
