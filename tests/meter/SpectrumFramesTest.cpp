@@ -26,13 +26,14 @@ TEST(MeterFrame, SilenceShowsOneSegmentAndOneMarkerPerBand) {
 }
 
 TEST(MeterFrame, EachBandDrawsItsOwnLevelInItsOwnColumns) {
-  // Level 4i in band i: n = 2i segments; every marker starts from 0, so green.
+  // Level 4i + 3 in band i: n = Round(level) div 2 = 2i + 1 segments; every
+  // marker starts from 0, so green.
   WindowMeter m;
   std::vector<float> levels;
   ExpectedFrame expected(kMeterWidth, H);
   for (int band = 0; band < 16; ++band) {
-    levels.push_back(4.0f * band);
-    expected.Marker(band, H - 5 - 4 * band, clGreen).Bar(band, 2 * band);
+    levels.push_back(4.0f * band + 3.0f);
+    expected.Marker(band, H - 8 - 4 * band, clGreen).Bar(band, 2 * band + 1);
   }
   EXPECT_TRUE(SameFrame(m.Draw(levels), expected.Pixels()));
 
@@ -215,6 +216,22 @@ TEST(MeterFrame, TallBarsAreClippedAtTheTop) {
   }
 }
 
+TEST(MeterFrame, HighMarkerSinksBackIntoView) {
+  // From 200, half a pixel a frame: 246 silent frames leave it at 77 (row -1),
+  // the 247th at 76.5, which rounds to 76: row 0, red.
+  WindowMeter m;
+  m.Draw(AllBands(200));
+  ExpectedFrame barsOnly(kMeterWidth, H);
+  for (int band = 0; band < 16; ++band)
+    barsOnly.Bar(band, 0);
+  for (int frame = 1; frame < 246; ++frame)
+    m.Draw(AllBands(0));
+  ASSERT_TRUE(SameFrame(m.Draw(AllBands(0)), barsOnly.Pixels()));
+  for (int band = 0; band < 16; ++band)
+    barsOnly.Marker(band, 0, clRed);
+  EXPECT_TRUE(SameFrame(m.Draw(AllBands(0)), barsOnly.Pixels()));
+}
+
 TEST(MeterFrame, OnlyTheFirstBandCountLevelsCount) {
   // Three bands: the levels beyond the third have no effect; levels missing
   // from a short array count as 0.
@@ -229,11 +246,14 @@ TEST(MeterFrame, OnlyTheFirstBandCountLevelsCount) {
   levels[2] = 30;
   EXPECT_TRUE(SameFrame(m.Draw(levels), expected.Pixels()));
 
+  // Bands 1 and 2 fall from their first levels as if given 0: bars 8.5 and
+  // 13.5 round to 8 and 14, markers sink to 19.5 (green) and 29.5 (yellow).
   WindowMeter shortOfLevels(H, 3);
+  shortOfLevels.Draw(std::vector<float>{10, 20, 30});
   ExpectedFrame missing(kMeterWidth, H);
   missing.Marker(0, H - 15, clGreen).Bar(0, 5);
-  missing.Marker(1, H - 5, clGreen).Bar(1, 0);
-  missing.Marker(2, H - 5, clGreen).Bar(2, 0);
+  missing.Marker(1, H - 25, clGreen).Bar(1, 8);
+  missing.Marker(2, H - 35, clYellow).Bar(2, 14);
   EXPECT_TRUE(SameFrame(shortOfLevels.Draw(std::vector<float>{10}), missing.Pixels()));
 }
 

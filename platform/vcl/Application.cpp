@@ -1,0 +1,65 @@
+// The application object over QApplication.
+#include "Application.h"
+
+#include "FormLoader.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+TApplication theApplication;
+
+// The toolkit keeps references to these for its whole life.
+int qtArgc = 1;
+char qtName[] = "spectrum";
+char* qtArgv[] = {qtName, nullptr};
+
+} // namespace
+
+TApplication* Application = &theApplication;
+
+TApplication::~TApplication() { Shutdown(); }
+
+void TApplication::Initialize() {
+  if (!FQt)
+    FQt = std::make_unique<QApplication>(qtArgc, qtArgv);
+}
+
+void TApplication::AddForm(TForm* form) {
+  FForms.emplace_back(form);
+  try {
+    LoadFormResource(*form);
+  } catch (const EFormError& error) {
+    std::fprintf(stderr, "spectrum: %s\n", error.what());
+    // Its OnCreate never ran, so its OnDestroy must not run either.
+    FForms.pop_back();
+    Shutdown();
+    std::exit(EXIT_FAILURE);
+  }
+  form->DoCreate();
+}
+
+void TApplication::Run() {
+  if (!FTerminated && MainForm()) {
+    MainForm()->show();
+    FRunning = true;
+    FQt->exec();
+    FRunning = false;
+  }
+  Shutdown();
+}
+
+void TApplication::Terminate() {
+  FTerminated = true;
+  if (FRunning)
+    QCoreApplication::quit();
+}
+
+void TApplication::Shutdown() {
+  for (auto it = FForms.rbegin(); it != FForms.rend(); ++it)
+    (*it)->DoDestroy();
+  while (!FForms.empty())
+    FForms.pop_back();
+  FQt.reset();
+}

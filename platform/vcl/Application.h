@@ -1,0 +1,54 @@
+// TApplication: the program's application object. It owns the forms, runs
+// the event loop until the main form closes, and destroys the forms after.
+#pragma once
+
+#include "Form.h"
+
+#include <QApplication>
+
+#include <memory>
+#include <vector>
+
+class TApplication {
+public:
+  TApplication() = default;
+  TApplication(const TApplication&) = delete;
+  TApplication& operator=(const TApplication&) = delete;
+  ~TApplication();
+
+  // Starts the toolkit. The program's command line is not passed on.
+  void Initialize();
+
+  // Creates a form of class TFormClass, stores it in reference, builds it from
+  // its form description and then runs its OnCreate. The first form created
+  // is the main form. A description that does not fit the class ends the
+  // program with a message on standard error and status 1.
+  template <class TFormClass> void CreateForm(TFormClass*& reference) {
+    auto* form = new TFormClass();
+    reference = form;
+    AddForm(form);
+  }
+
+  // Shows the main form and runs the event loop until it closes or Terminate
+  // is called; then runs every form's OnDestroy, deletes the forms (newest
+  // first) and shuts the toolkit down. After a Terminate before Run, the main
+  // form is never shown.
+  void Run();
+
+  // Asks the event loop to end; before Run, the loop ends as it starts.
+  void Terminate();
+  bool Terminated() const { return FTerminated; }
+
+  TForm* MainForm() const { return FForms.empty() ? nullptr : FForms.front().get(); }
+
+private:
+  void AddForm(TForm* form);
+  void Shutdown();
+
+  std::unique_ptr<QApplication> FQt;
+  std::vector<std::unique_ptr<TForm>> FForms;
+  bool FTerminated = false;
+  bool FRunning = false;
+};
+
+extern TApplication* Application;

@@ -1,0 +1,44 @@
+// TOpenDialog: the modal open-file dialog (Qt's own widget dialog).
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class TOpenDialog : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QString Filter READ Filter WRITE SetFilter)
+  Q_PROPERTY(int FilterIndex READ FilterIndex WRITE SetFilterIndex)
+  Q_PROPERTY(QString FileName READ FileName WRITE SetFileName)
+  Q_PROPERTY(QString Title READ Title WRITE SetTitle)
+
+public:
+  explicit TOpenDialog(QObject* owner);
+
+  // "Name|patterns|Name|patterns...": a choice per pair, patterns separated
+  // by ';' ("Audio|*.mp3;*.wav"). Patterns match regardless of case.
+  QString Filter() const { return FFilter; }
+  void SetFilter(const QString& filter) { FFilter = filter; }
+  // The choice shown first and, after Execute, the one last chosen; 1-based.
+  int FilterIndex() const { return FFilterIndex; }
+  void SetFilterIndex(int index) { FFilterIndex = index; }
+  // The file to preselect and, after Execute, the file chosen (absolute).
+  QString FileName() const { return FFileName; }
+  void SetFileName(const QString& name) { FFileName = name; }
+  // Window title; empty gives the dialog's own ("Open").
+  QString Title() const { return FTitle; }
+  void SetTitle(const QString& title) { FTitle = title; }
+
+  // Shows the dialog and waits for the user. True with FileName set when a
+  // file was chosen, false (FileName unchanged) when the dialog was cancelled.
+  bool Execute();
+
+  // The dialog's choices for Filter, as Qt name filters: "MP3 (*.MP3)".
+  static QStringList NameFilters(const QString& filter);
+
+private:
+  QString FFilter;
+  int FFilterIndex = 1;
+  QString FFileName;
+  QString FTitle;
+};

@@ -1,0 +1,54 @@
+// TPaintBox: a drawing area with a canvas and a click event. Its canvas draws
+// on a surface of the paint box's size; block copies onto that surface
+// schedule a repaint, and a paint only presents the surface.
+#pragma once
+
+#include "Canvas.h"
+#include "NotifyEvent.h"
+#include "Raster.h"
+
+#include <QWidget>
+
+class TPaintBox : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(int Left READ Left WRITE SetLeft)
+  Q_PROPERTY(int Top READ Top WRITE SetTop)
+  Q_PROPERTY(int Width READ Width WRITE SetWidth)
+  Q_PROPERTY(int Height READ Height WRITE SetHeight)
+  Q_PROPERTY(TNotifyEvent OnClick READ OnClick WRITE SetOnClick)
+
+public:
+  explicit TPaintBox(QWidget* owner);
+
+  // Position in the owner's client area and size, in pixels at 96 dpi.
+  int Left() const { return x(); }
+  void SetLeft(int left) { move(left, y()); }
+  int Top() const { return y(); }
+  void SetTop(int top) { move(x(), top); }
+  int Width() const { return FSurface.Width(); }
+  void SetWidth(int width);
+  int Height() const { return FSurface.Height(); }
+  void SetHeight(int height);
+
+  // Runs on a left-button press and release both inside the paint box.
+  TNotifyEvent OnClick() const { return FOnClick; }
+  void SetOnClick(const TNotifyEvent& handler) { FOnClick = handler; }
+
+  // What the window shows, one pixel per paint box pixel at 96 dpi.
+  const Raster& Surface() const { return FSurface; }
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+  void Resize(int width, int height);
+
+  Raster FSurface;
+  TNotifyEvent FOnClick;
+  bool FPressed = false; // a left press inside has not been released yet
+
+public:
+  TCanvas Canvas; // draws on FSurface; Canvas.Handle() is its device context
+};

@@ -1,0 +1,53 @@
+// The main window's handlers and the module data.
+#include "Unit1.h"
+
+#include "Application.h"
+#include "MeterSettings.h"
+
+#include <QByteArray>
+#include <QFile>
+
+#include <algorithm>
+#include <span>
+
+TForm1* Form1 = nullptr;
+HSTREAM Stream = 0;
+std::unique_ptr<TSpectrum> Meter;
+float FFTData[kFftBinCount] = {};
+float BandLevels[kBandCount] = {};
+int BandEdges[kBandEdgeCount] = {};
+
+void TForm1::FormCreate() {
+  BASS_Init(-1, 44100, 0, reinterpret_cast<HWND>(Form1->winId()));
+  BASS_Start();
+
+  // Cancelled: the name stays empty, no stream comes of it, and the program
+  // ends as soon as its event loop starts.
+  if (!OpenDialog1->Execute())
+    Application->Terminate();
+
+  // The library gets the name as its bytes on disk, so names in UTF-8 or with
+  // spaces and quotes open as they are.
+  const QByteArray name = QFile::encodeName(OpenDialog1->FileName());
+  Stream = BASS_StreamCreateFile(FALSE, name.constData(), 0, 0, 0);
+  BASS_StreamPlay(Stream, FALSE, 0);
+
+  Meter = std::make_unique<TSpectrum>(PaintBox1->Width(), PaintBox1->Height(), kBandCount);
+  ApplyMeterSettings(*Meter);
+  std::copy(kBandEdgeValues.begin(), kBandEdgeValues.end(), BandEdges);
+  Timer1->SetEnabled(true);
+}
+
+void TForm1::FormDestroy() { BASS_Free(); }
+
+void TForm1::Timer1Timer() {
+  GetData();
+  Meter->Draw(PaintBox1->Canvas.Handle(), std::span<const float>(BandLevels));
+}
+
+void TForm1::PaintBox1Click() { Meter->ShowPeaks = Meter->ShowPeaks == 1 ? 0 : 1; }
+
+void TForm1::GetData() {
+  BASS_ChannelGetData(Stream, FFTData, kFft2048Request);
+  ComputeBandLevels(FFTData, BandEdges, BandLevels);
+}

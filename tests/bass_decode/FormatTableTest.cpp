@@ -1,0 +1,155 @@
+// Every supported encoding at every rate and channel count decodes to the
+// right length and content at the 44100 Hz output.
+#include "FrameSource.h"
+#include "SoundFiles.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+namespace {
+
+constexpr int kOutputRate = 44100;
+
+struct Encoding {
+  const char* Name;
+  int Format;
+  double Tolerance; // tone amplitude, absolute
+  bool Lossy;       // MP3: compared by its tones only
+  int MaxChannels;
+  int MaxRate; // Hz
+};
+
+const Encoding kEncodings[] = {
+    {"u8", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 0.01, false, 6, 192000},
+    {"s16", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0.002, false, 6, 192000},
+    {"s24", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 0.002, false, 6, 192000},
+    {"s32", SF_FORMAT_WAV | SF_FORMAT_PCM_32, 0.002, false, 6, 192000},
+    {"f32", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 0.002, false, 6, 192000},
+    {"f64", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 0.002, false, 6, 192000},
+    {"extensible", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 0.002, false, 6, 192000},
+    {"alaw", SF_FORMAT_WAV | SF_FORMAT_ALAW, 0.01, false, 6, 192000},
+    {"ulaw", SF_FORMAT_WAV | SF_FORMAT_ULAW, 0.01, false, 6, 192000},
+    {"ima", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 0.02, false, 2, 192000},
+    {"msadpcm", SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, 0.02, false, 2, 192000},
+    {"mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 0.03, true, 2, 48000},
+};
+
+struct Case {
+  Encoding Enc;
+  int Rate;
+  int Channels;
+};
+
+std::vector<Case> AllCases() {
+  std::vector<Case> cases;
+  for (const Encoding& e : kEncodings)
+    for (int rate : {8000, 11025, 22050, 44100, 48000, 96000, 192000})
+      for (int channels : {1, 2, 6})
+        if (rate <= e.MaxRate && channels <= e.MaxChannels)
+          cases.push_back({e, rate, channels});
+  return cases;
+}
+
+// What each side should hold, as the library reads the file itself: mono on
+// both sides, stereo as is, more channels with the first two as left and
+// right and the rest shared.
+std::vector<float> ExpectedStereo(const std::string& path, int channels) {
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  std::vector<float> raw(static_cast<std::size_t>(info.frames * channels));
+  sf_readf_float(file, raw.data(), info.frames);
+  sf_close(file);
+  std::vector<float> stereo(static_cast<std::size_t>(2 * info.frames));
+  for (sf_count_t i = 0; i < info.frames; ++i) {
+    const float* f = raw.data() + i * channels;
+    if (channels == 1) {
+      stereo[2 * i] = stereo[2 * i + 1] = f[0];
+    } else if (channels == 2) {
+      stereo[2 * i] = f[0];
+      stereo[2 * i + 1] = f[1];
+    } else {
+      double shared = 0;
+      for (int c = 2; c < channels; ++c)
+        shared += f[c];
+      stereo[2 * i] = static_cast<float>((f[0] + shared) / (channels - 1));
+      stereo[2 * i + 1] = static_cast<float>((f[1] + shared) / (channels - 1));
+    }
+  }
+  return stereo;
+}
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.Enc.Name << ' ' << c.Rate << " Hz " << c.Channels << " ch";
+}
+
+class FormatTable : public testing::TestWithParam<Case> {};
+
+TEST_P(FormatTable, LengthAndContent) {
+  const Case& c = GetParam();
+  ScratchDir dir;
+  const std::string path = dir.File("tone.bin"); // the name's ending tells nothing
+  const long frames = c.Rate / 2;                 // 0.5 s
+  ASSERT_TRUE(WriteSound(path, {c.Enc.Format, c.Rate, c.Channels}, frames,
+                         [&](long i, int ch) { return Tone(i, ch, c.Rate); }));
+
+  std::string error;
+  auto source = FrameSource::OpenFile(path, kOutputRate, error);
+  ASSERT_TRUE(source) << error;
+  EXPECT_EQ(source->FileRate(), c.Rate);
+  EXPECT_EQ(source->FileChannels(), c.Channels);
+  const std::vector<float> out = ReadAll(*source);
+  const long got = static_cast<long>(out.size() / 2);
+  const double wanted = static_cast<double>(frames) * kOutputRate / c.Rate;
+
+  if (c.Enc.Lossy) {
+    EXPECT_NEAR(got, wanted, 2); // gapless: no encoder delay or padding
+  } else {
+    const std::vector<float> expected = ExpectedStereo(path, c.Channels);
+    const double fileFrames = static_cast<double>(expected.size() / 2);
+    // ADPCM rounds up to whole blocks.
+    EXPECT_GE(fileFrames, frames);
+    EXPECT_LE(fileFrames, frames + 4096);
+    if (c.Rate == kOutputRate) {
+      ASSERT_EQ(out.size(), expected.size());
+      double worst = 0;
+      for (std::size_t i = 0; i < out.size(); ++i)
+        worst = std::max(worst, std::fabs(static_cast<double>(out[i]) - expected[i]));
+      if (c.Channels <= 2)
+        EXPECT_EQ(worst, 0.0) << "not bit-exact";
+      else
+        EXPECT_LT(worst, 1e-6);
+    } else {
+      EXPECT_NEAR(got, fileFrames * kOutputRate / c.Rate, 2);
+    }
+  }
+
+  // Every channel's tone is heard where it should be, at its own frequency.
+  const long first = kOutputRate * 15 / 100, count = kOutputRate / 5; // 0.15 s .. 0.35 s
+  const double a = kToneAmplitude;
+  for (int side = 0; side < 2; ++side) {
+    SCOPED_TRACE(side ? "right" : "left");
+    auto level = [&](int ch) { return ToneAmplitude(out, side, ToneHz(ch), kOutputRate, first, count); };
+    if (c.Channels == 1) {
+      EXPECT_NEAR(level(0), a, c.Enc.Tolerance);
+    } else if (c.Channels == 2) {
+      EXPECT_NEAR(level(side), a, c.Enc.Tolerance);
+      EXPECT_NEAR(level(1 - side), 0.0, c.Enc.Tolerance);
+    } else {
+      const double share = a / (c.Channels - 1);
+      EXPECT_NEAR(level(side), share, c.Enc.Tolerance);
+      EXPECT_NEAR(level(1 - side), 0.0, c.Enc.Tolerance);
+      for (int ch = 2; ch < c.Channels; ++ch)
+        EXPECT_NEAR(level(ch), share, c.Enc.Tolerance) << "channel " << ch;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, FormatTable, testing::ValuesIn(AllCases()),
+                         [](const testing::TestParamInfo<Case>& info) {
+                           return std::string(info.param.Enc.Name) + "_" +
+                                  std::to_string(info.param.Rate) + "_" +
+                                  std::to_string(info.param.Channels) + "ch";
+                         });
+
+} // namespace

@@ -1,0 +1,287 @@
+// FrameSource: cleaning of float samples, format told by content, MP3
+// variants, memory input, and failures that are reported, not printed.
+#include "FrameSource.h"
+#include "SoundFiles.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <random>
+#include <sndfile.h>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int kOutputRate = 44100;
+constexpr int kMp3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+constexpr int kFloatWav = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+
+std::unique_ptr<FrameSource> Open(const std::string& path) {
+  std::string error;
+  auto source = FrameSource::OpenFile(path, kOutputRate, error);
+  EXPECT_TRUE(source) << path << ": " << error;
+  return source;
+}
+
+// A tone file of frames frames, stereo unless told otherwise.
+std::string ToneFile(const ScratchDir& dir, const std::string& name, SoundSpec spec, long frames) {
+  const std::string path = dir.File(name);
+  WriteSound(path, spec, frames, [&](long i, int ch) { return Tone(i, ch, spec.Rate); });
+  return path;
+}
+
+TEST(FrameSourceSamples, NotFiniteCountsAsZeroAndLoudIsClamped) {
+  const float written[] = {NAN, INFINITY, -INFINITY, 2.5f, -3.0f, 0.25f, -1.0f, 1e30f};
+  const float heard[] = {0.0f, 0.0f, 0.0f, 1.0f, -1.0f, 0.25f, -1.0f, 1.0f};
+  constexpr long kCount = std::size(written);
+  ScratchDir dir;
+  const std::string path = dir.File("odd.wav");
+  ASSERT_TRUE(WriteSound(path, {kFloatWav, kOutputRate, 1}, kCount,
+                         [&](long i, int) { return written[i]; }));
+  auto source = Open(path);
+  ASSERT_TRUE(source);
+  const std::vector<float> out = ReadAll(*source);
+  ASSERT_EQ(out.size(), 2u * kCount);
+  for (long i = 0; i < kCount; ++i) {
+    EXPECT_EQ(out[2 * i], heard[i]) << "sample " << i;
+    EXPECT_EQ(out[2 * i + 1], heard[i]) << "sample " << i;
+  }
+}
+
+TEST(FrameSourceSamples, ResampledOutputStaysFiniteAndInFullScale) {
+  // Square waves at full scale with bursts of garbage ring past 1.0 in any
+  // resampling filter.
+  ScratchDir dir;
+  const std::string path = dir.File("loud.wav");
+  ASSERT_TRUE(WriteSound(path, {kFloatWav, 48000, 2}, 24000, [](long i, int ch) {
+    if (i % 5000 == 17)
+      return ch ? NAN : INFINITY;
+    return (i / 40) % 2 ? 4.0f : -1.0f;
+  }));
+  auto source = Open(path);
+  ASSERT_TRUE(source);
+  const std::vector<float> out = ReadAll(*source);
+  EXPECT_NEAR(static_cast<double>(out.size()) / 2, 24000.0 * kOutputRate / 48000, 2);
+  for (float x : out)
+    ASSERT_TRUE(std::isfinite(x) && std::fabs(x) <= 1.0f) << x;
+  EXPECT_GT(*std::max_element(out.begin(), out.end()), 0.99f);
+}
+
+TEST(FrameSourceFormat, ToldByContentNotByName) {
+  ScratchDir dir;
+  const std::string wav = ToneFile(dir, "really-a-wav.mp3", {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 2}, 11025);
+  const std::string mp3 = ToneFile(dir, "really-an-mp3.wav", {kMp3, 32000, 1}, 16000);
+  auto fromWav = Open(wav);
+  auto fromMp3 = Open(mp3);
+  ASSERT_TRUE(fromWav && fromMp3);
+  EXPECT_EQ(fromWav->FileRate(), 22050);
+  EXPECT_EQ(fromMp3->FileRate(), 32000);
+  EXPECT_EQ(fromMp3->FileChannels(), 1);
+  EXPECT_EQ(ReadAll(*fromWav).size(), 2u * 22050);
+  EXPECT_NEAR(static_cast<double>(ReadAll(*fromMp3).size()) / 2, 22050, 2);
+}
+
+// An ID3v2.3 tag holding one picture frame of size bytes whose content is
+// full of MPEG frame-sync patterns, as a careless decoder would trip over.
+std::vector<unsigned char> Id3v2WithPicture(std::size_t size) {
+  std::vector<unsigned char> frame = {'A', 'P', 'I', 'C', 0, 0, 0, 0, 0, 0};
+  const std::string head = std::string("\0image/jpeg\0\x03\0", 14);
+  std::vector<unsigned char> body(head.begin(), head.end());
+  for (std::size_t i = 0; body.size() < size; ++i)
+    body.push_back(i % 4 == 0 ? 0xFF : i % 4 == 1 ? 0xFB : static_cast<unsigned char>(i * 31));
+  for (int b = 0; b < 4; ++b)
+    frame[4 + b] = static_cast<unsigned char>(body.size() >> (24 - 8 * b));
+  frame.insert(frame.end(), body.begin(), body.end());
+  std::vector<unsigned char> tag = {'I', 'D', '3', 3, 0, 0};
+  for (int b = 0; b < 4; ++b) // sync-safe size: 7 bits a byte
+    tag.push_back(static_cast<unsigned char>((frame.size() >> (21 - 7 * b)) & 0x7F));
+  tag.insert(tag.end(), frame.begin(), frame.end());
+  return tag;
+}
+
+std::vector<unsigned char> Id3v1() {
+  std::vector<unsigned char> tag(128, ' ');
+  tag[0] = 'T', tag[1] = 'A', tag[2] = 'G', tag[127] = 0;
+  return tag;
+}
+
+struct Mp3Case {
+  const char* Name;
+  int Rate;
+  int Channels;
+  int BitrateMode;
+  bool Id3v2Picture;
+  bool Id3v1Tag;
+};
+
+TEST(FrameSourceMp3, VariantsKeepLengthAndTone) {
+  const Mp3Case cases[] = {
+      {"cbr", 44100, 2, SF_BITRATE_MODE_CONSTANT, false, false},
+      {"vbr", 44100, 2, SF_BITRATE_MODE_VARIABLE, false, false},
+      {"mono vbr", 48000, 1, SF_BITRATE_MODE_VARIABLE, false, false},
+      {"id3v1", 44100, 2, SF_BITRATE_MODE_CONSTANT, false, true},
+      {"id3v2 3 MB picture and id3v1", 44100, 1, SF_BITRATE_MODE_VARIABLE, true, true},
+  };
+  ScratchDir dir;
+  for (const Mp3Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const long frames = c.Rate / 2;
+    const std::string path = ToneFile(dir, "tone.mp3", {kMp3, c.Rate, c.Channels, c.BitrateMode}, frames);
+    std::vector<unsigned char> bytes = ReadBytes(path);
+    if (c.Id3v2Picture) {
+      std::vector<unsigned char> tag = Id3v2WithPicture(3 << 20);
+      bytes.insert(bytes.begin(), tag.begin(), tag.end());
+    }
+    if (c.Id3v1Tag) {
+      std::vector<unsigned char> tag = Id3v1();
+      bytes.insert(bytes.end(), tag.begin(), tag.end());
+    }
+    WriteBytes(path, bytes);
+    std::string noise;
+    const std::string said = CaptureStderr([&] {
+      auto source = Open(path);
+      ASSERT_TRUE(source);
+      const std::vector<float> out = ReadAll(*source);
+      EXPECT_NEAR(static_cast<double>(out.size()) / 2,
+                  static_cast<double>(frames) * kOutputRate / c.Rate, 2);
+      const long first = kOutputRate / 10, count = kOutputRate / 5;
+      EXPECT_NEAR(ToneAmplitude(out, 0, ToneHz(0), kOutputRate, first, count), kToneAmplitude, 0.03);
+      EXPECT_NEAR(ToneAmplitude(out, 1, ToneHz(c.Channels - 1), kOutputRate, first, count),
+                  kToneAmplitude, 0.03);
+    });
+    EXPECT_EQ(said, "");
+  }
+}
+
+TEST(FrameSourceMemory, SameFramesAsFromFile) {
+  ScratchDir dir;
+  const std::string files[] = {
+      ToneFile(dir, "a.wav", {SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, 1}, 30000),
+      ToneFile(dir, "b.wav", {SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, 96000, 6}, 30000),
+      ToneFile(dir, "c.mp3", {kMp3, 22050, 2}, 30000),
+  };
+  for (const std::string& path : files) {
+    SCOPED_TRACE(path);
+    const std::vector<unsigned char> bytes = ReadBytes(path);
+    std::string error;
+    auto fromMemory = FrameSource::OpenMemory(bytes.data(), bytes.size(), kOutputRate, error);
+    ASSERT_TRUE(fromMemory) << error;
+    auto fromFile = Open(path);
+    ASSERT_TRUE(fromFile);
+    const std::vector<float> expected = ReadAll(*fromFile);
+    EXPECT_GT(expected.size(), 0u);
+    EXPECT_EQ(ReadAll(*fromMemory), expected);
+  }
+}
+
+TEST(FrameSourceRead, BlockSizeDoesNotChangeTheFrames) {
+  ScratchDir dir;
+  const std::string files[] = {
+      ToneFile(dir, "mono.wav", {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1}, 10000),
+      ToneFile(dir, "resampled.wav", {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 11025, 6}, 10000),
+      ToneFile(dir, "resampled.mp3", {kMp3, 48000, 2}, 10000),
+  };
+  for (const std::string& path : files) {
+    SCOPED_TRACE(path);
+    auto whole = Open(path);
+    auto bits = Open(path);
+    ASSERT_TRUE(whole && bits);
+    const std::vector<float> expected = ReadAll(*whole);
+    std::vector<float> got;
+    float frame[2 * 7];
+    for (std::size_t size = 1, n; (n = bits->Read(frame, size)) > 0; size = size % 7 + 1)
+      got.insert(got.end(), frame, frame + 2 * n);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(bits->Read(frame, 7), 0u) << "frames after the end";
+  }
+}
+
+std::vector<unsigned char> RandomBytes(std::size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<unsigned char> bytes(size);
+  for (auto& b : bytes)
+    b = static_cast<unsigned char>(random());
+  return bytes;
+}
+
+TEST(FrameSourceFailure, ReasonGivenAndNothingPrinted) {
+  ScratchDir dir;
+  const std::string text = "This is not a sound file at all, just some words.\n";
+  WriteBytes(dir.File("words.mp3"), {text.begin(), text.end()});
+  WriteBytes(dir.File("noise.mp3"), RandomBytes(200000, 1));
+  WriteBytes(dir.File("noise.wav"), RandomBytes(200000, 2));
+  const std::string riff = std::string("RIFF\x24\0\0\0WAVEjunk", 16);
+  WriteBytes(dir.File("header-only.wav"), {riff.begin(), riff.end()});
+  WriteBytes(dir.File("empty.wav"), {});
+  ASSERT_EQ(::mkfifo(dir.File("fifo.mp3").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir.File("folder.wav"));
+
+  const struct {
+    std::string Name;
+    std::string Reason;
+  } cases[] = {
+      {"missing.mp3", "cannot open: No such file or directory"},
+      {"folder.wav", "is a directory"},
+      {"fifo.mp3", "not a regular file"},
+      {"empty.wav", "empty file"},
+      {"words.mp3", "not a WAV or MP3 file"},
+      {"noise.mp3", "not a WAV or MP3 file"},
+      {"noise.wav", "not a WAV or MP3 file"},
+      {"header-only.wav", "bad WAV file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string error;
+    const std::string said = CaptureStderr([&] {
+      EXPECT_FALSE(FrameSource::OpenFile(dir.File(c.Name), kOutputRate, error));
+      if (!std::filesystem::is_regular_file(dir.File(c.Name)))
+        return;
+      const std::vector<unsigned char> bytes = ReadBytes(dir.File(c.Name));
+      std::string memoryError;
+      if (!bytes.empty()) {
+        EXPECT_FALSE(FrameSource::OpenMemory(bytes.data(), bytes.size(), kOutputRate, memoryError));
+      }
+    });
+    EXPECT_EQ(error.rfind(c.Reason, 0), 0u) << "reason: " << error;
+    EXPECT_EQ(said, "");
+  }
+}
+
+TEST(FrameSourceFailure, DamagedFilesPlayWhatTheyCanQuietly) {
+  ScratchDir dir;
+  const std::string mp3 = ToneFile(dir, "tone.mp3", {kMp3, 44100, 2}, 44100);
+  const std::string wav = ToneFile(dir, "tone.wav", {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2}, 44100);
+  const std::vector<unsigned char> mp3Bytes = ReadBytes(mp3);
+  const std::vector<unsigned char> wavBytes = ReadBytes(wav);
+
+  auto cut = [](std::vector<unsigned char> b, std::size_t keep) { b.resize(keep); return b; };
+  auto spoil = [](std::vector<unsigned char> b) {
+    const std::vector<unsigned char> junk = RandomBytes(b.size() / 4, 3);
+    std::copy(junk.begin(), junk.end(), b.begin() + static_cast<long>(b.size() / 3));
+    return b;
+  };
+  const struct {
+    const char* Name;
+    std::vector<unsigned char> Bytes;
+  } cases[] = {
+      {"mp3 cut inside a frame", cut(mp3Bytes, mp3Bytes.size() / 2 + 77)},
+      {"mp3 with junk in the middle", spoil(mp3Bytes)},
+      {"wav cut inside a frame", cut(wavBytes, wavBytes.size() / 2 + 3)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = dir.File("damaged");
+    WriteBytes(path, c.Bytes);
+    const std::string said = CaptureStderr([&] {
+      auto source = Open(path);
+      ASSERT_TRUE(source);
+      const std::vector<float> out = ReadAll(*source);
+      EXPECT_GT(out.size(), 2u * 10000);
+      EXPECT_LT(out.size(), 2u * 44100 + 2);
+      for (float x : out)
+        ASSERT_TRUE(std::isfinite(x) && std::fabs(x) <= 1.0f);
+    });
+    EXPECT_EQ(said, "");
+  }
+}
+
+} // namespace

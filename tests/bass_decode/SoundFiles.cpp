@@ -1,0 +1,112 @@
+// Fixture files and measurements shared by the decoding tests.
+#include "SoundFiles.h"
+
+#include "FrameSource.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <numbers>
+#include <sndfile.h>
+#include <unistd.h>
+
+ScratchDir::ScratchDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "bass-decode-XXXXXX").string();
+  if (!::mkdtemp(pattern.data()))
+    throw std::runtime_error("mkdtemp failed");
+  FPath = pattern;
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(FPath, ignored);
+}
+
+bool WriteSound(const std::string& path, const SoundSpec& spec, long frames,
+                const std::function<float(long, int)>& sample) {
+  SF_INFO info{};
+  info.samplerate = spec.Rate;
+  info.channels = spec.Channels;
+  info.format = spec.Format;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (!file) {
+    ADD_FAILURE() << "libsndfile cannot write " << path << ": " << sf_strerror(nullptr);
+    return false;
+  }
+  if (spec.BitrateMode >= 0) {
+    int mode = spec.BitrateMode;
+    sf_command(file, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
+  }
+  std::vector<float> block;
+  constexpr long kBlock = 4096;
+  for (long first = 0; first < frames; first += kBlock) {
+    const long n = std::min(kBlock, frames - first);
+    block.resize(static_cast<std::size_t>(n * spec.Channels));
+    for (long i = 0; i < n; ++i)
+      for (int c = 0; c < spec.Channels; ++c)
+        block[static_cast<std::size_t>(i * spec.Channels + c)] = sample(first + i, c);
+    sf_writef_float(file, block.data(), n);
+  }
+  return sf_close(file) == 0;
+}
+
+double ToneHz(int channel) { return 440.0 + 220.0 * channel; }
+
+float Tone(long frame, int channel, int rate) {
+  return static_cast<float>(kToneAmplitude * std::sin(2.0 * std::numbers::pi * ToneHz(channel) *
+                                                      static_cast<double>(frame) / rate));
+}
+
+std::vector<float> ReadAll(FrameSource& source) {
+  std::vector<float> all;
+  std::vector<float> block(2 * 1000);
+  for (;;) {
+    const std::size_t n = source.Read(block.data(), 1000);
+    if (n == 0)
+      return all;
+    all.insert(all.end(), block.begin(), block.begin() + static_cast<long>(2 * n));
+  }
+}
+
+double ToneAmplitude(const std::vector<float>& stereo, int side, double hz, int rate, long first,
+                     long count) {
+  double re = 0.0;
+  double im = 0.0;
+  for (long i = first; i < first + count; ++i) {
+    const auto index = static_cast<std::size_t>(2 * i + side);
+    const double x = index < stereo.size() ? stereo[index] : 0.0;
+    const double phase = 2.0 * std::numbers::pi * hz * static_cast<double>(i) / rate;
+    re += x * std::cos(phase);
+    im += x * std::sin(phase);
+  }
+  return 2.0 * std::hypot(re, im) / static_cast<double>(count);
+}
+
+std::vector<unsigned char> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string CaptureStderr(const std::function<void()>& body) {
+  std::fflush(stderr);
+  std::FILE* sink = std::tmpfile();
+  const int saved = ::dup(2);
+  ::dup2(::fileno(sink), 2);
+  body();
+  std::fflush(stderr);
+  ::dup2(saved, 2);
+  ::close(saved);
+  std::string text;
+  std::rewind(sink);
+  for (int ch; (ch = std::fgetc(sink)) != EOF;)
+    text += static_cast<char>(ch);
+  std::fclose(sink);
+  return text;
+}

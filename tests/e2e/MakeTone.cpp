@@ -1,0 +1,53 @@
+// Writes a test tone for the end-to-end tests: a sine at 44100 Hz, stereo,
+// as 16-bit WAV or as MP3, chosen by the file's extension.
+// Usage: make-tone OUT.wav|OUT.mp3 FREQUENCY_HZ SECONDS [AMPLITUDE 0..1]
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <numbers>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+  if (argc < 4 || argc > 5) {
+    std::fprintf(stderr, "usage: make-tone OUT.wav|OUT.mp3 FREQUENCY_HZ SECONDS [AMPLITUDE]\n");
+    return 2;
+  }
+  const std::string out = argv[1];
+  const double frequency = std::atof(argv[2]);
+  const double seconds = std::atof(argv[3]);
+  const double amplitude = argc == 5 ? std::atof(argv[4]) : 0.5;
+  constexpr int kRate = 44100; // Hz
+  constexpr int kChannels = 2;
+
+  const bool mp3 = out.size() > 4 && (out.ends_with(".mp3") || out.ends_with(".MP3"));
+  SF_INFO info{};
+  info.samplerate = kRate;
+  info.channels = kChannels;
+  info.format = mp3 ? (SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III) : (SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  SNDFILE* file = sf_open(out.c_str(), SFM_WRITE, &info);
+  if (!file) {
+    std::fprintf(stderr, "make-tone: %s: %s\n", out.c_str(), sf_strerror(nullptr));
+    return 1;
+  }
+  const auto frames = static_cast<sf_count_t>(std::llround(seconds * kRate));
+  std::vector<float> block;
+  for (sf_count_t start = 0; start < frames; start += 4096) {
+    const sf_count_t count = std::min<sf_count_t>(4096, frames - start);
+    block.resize(static_cast<std::size_t>(count * kChannels));
+    for (sf_count_t i = 0; i < count; ++i) {
+      const double t = double(start + i) / kRate;
+      const auto v = float(amplitude * std::sin(2 * std::numbers::pi * frequency * t));
+      for (int c = 0; c < kChannels; ++c)
+        block[static_cast<std::size_t>(i * kChannels + c)] = v;
+    }
+    if (sf_writef_float(file, block.data(), count) != count) {
+      std::fprintf(stderr, "make-tone: %s: %s\n", out.c_str(), sf_strerror(file));
+      sf_close(file);
+      return 1;
+    }
+  }
+  return sf_close(file) == 0 ? 0 : 1;
+}

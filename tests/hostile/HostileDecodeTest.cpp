@@ -1,0 +1,193 @@
+// Hostile and odd files through the decoder: each plays what it can or fails
+// with a one-line reason, quickly, silently, and nothing it yields is beyond
+// full scale.
+#include "FrameSource.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kRates[] = {44100, 48000};
+
+struct Drained {
+  std::size_t frames = 0;
+  std::size_t bad = 0; // samples not finite or beyond full scale
+  float peak = 0.0f;
+};
+
+// Reads to the end, at most limit frames.
+Drained Drain(FrameSource& source, std::size_t limit = 1 << 24) {
+  Drained d;
+  std::vector<float> block(4096 * FrameSource::kChannels);
+  while (d.frames < limit) {
+    const std::size_t n = source.Read(block.data(), std::min<std::size_t>(4096, limit - d.frames));
+    if (n == 0)
+      break;
+    d.frames += n;
+    for (std::size_t i = 0; i < n * FrameSource::kChannels; ++i) {
+      const float s = block[i];
+      if (!std::isfinite(s) || std::fabs(s) > 1.0f)
+        ++d.bad;
+      else
+        d.peak = std::max(d.peak, std::fabs(s));
+    }
+  }
+  return d;
+}
+
+void ExpectOneLineReason(const std::string& error) {
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+}
+
+class HostileDecode : public testing::TestWithParam<HostileFile> {};
+
+TEST_P(HostileDecode, PlaysWhatItCanOrFailsCleanly) {
+  const HostileFile& file = GetParam();
+  TempDir dir;
+  const fs::path path = dir.Path() / file.name;
+  WriteBytes(path, file.bytes);
+
+  for (int rate : kRates) {
+    SCOPED_TRACE(rate);
+    Watchdog watchdog(10s, file.name);
+    StderrCapture stderrText;
+    std::string error;
+    auto source = FrameSource::OpenFile(path, rate, error);
+    Drained d;
+    if (source)
+      d = Drain(*source);
+    // The reason is the caller's to print; the decoder's libraries say nothing.
+    EXPECT_EQ(stderrText.Take(), "");
+
+    if (!source) {
+      EXPECT_NE(file.outcome, Outcome::Plays) << "failed: " << error;
+      ExpectOneLineReason(error);
+      continue;
+    }
+    EXPECT_NE(file.outcome, Outcome::Fails) << "opened, " << d.frames << " frames";
+    EXPECT_EQ(d.bad, 0u);
+    if (file.outcome == Outcome::Plays) {
+      EXPECT_GT(d.frames, 0u);
+    }
+    if (file.maxFileFrames) {
+      // What the file holds, resampled, plus the resampler's tail.
+      const double bound = static_cast<double>(file.maxFileFrames) * rate / file.fileRate + rate / 20;
+      EXPECT_LE(static_cast<double>(d.frames), bound);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HostileDecode, testing::ValuesIn(HostileFiles()),
+                         [](const testing::TestParamInfo<HostileFile>& info) {
+                           std::string name;
+                           for (char c : info.param.name)
+                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
+
+// Not-finite samples count as silence and huge ones stay within full scale:
+// the sine in between must still be there, at its own amplitude.
+TEST(HostileDecode, OddFloatsLeaveTheSineAlone) {
+  for (const HostileFile& file : HostileFiles()) {
+    if (file.name != "float-nan-inf.wav")
+      continue;
+    std::string error;
+    auto source = FrameSource::OpenMemory(file.bytes.data(), file.bytes.size(), 44100, error);
+    ASSERT_TRUE(source) << error;
+    const Drained d = Drain(*source);
+    EXPECT_EQ(d.bad, 0u);
+    EXPECT_NEAR(d.peak, 0.5f, 0.01f);
+  }
+}
+
+// Neither a directory nor a FIFO is a file to play; a FIFO must not block the
+// open (nobody will ever write to it).
+TEST(HostileDecode, DirectoryAndFifoFailAtOnce) {
+  TempDir dir;
+  const fs::path folder = dir.Path() / "album.wav";
+  const fs::path fifo = dir.Path() / "pipe.mp3";
+  fs::create_directory(folder);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const fs::path& path : {folder, fifo}) {
+    SCOPED_TRACE(path);
+    Watchdog watchdog(3s, "opening " + path.string());
+    const auto start = std::chrono::steady_clock::now();
+    std::string error;
+    auto source = FrameSource::OpenFile(path, 44100, error);
+    EXPECT_FALSE(source);
+    ExpectOneLineReason(error);
+    EXPECT_LT(SecondsSince(start), 1.0);
+  }
+}
+
+// A file that goes away or shrinks while it plays: a deleted file plays on
+// from its open descriptor; a truncated one ends early, with no garbage, no
+// crash and no hang.
+struct Shrink {
+  const char* name;
+  bool mp3;
+  enum { Delete, TruncateHalf, TruncateInHeader, TruncateToZero } how;
+};
+
+class ShrinkWhilePlaying : public testing::TestWithParam<Shrink> {};
+
+TEST_P(ShrinkWhilePlaying, EndsCleanly) {
+  const Shrink c = GetParam();
+  TempDir dir;
+  const fs::path path = dir.Path() / (c.mp3 ? "song.mp3" : "song.wav");
+  const Bytes bytes = c.mp3 ? SilentMp3(400) : SineWav(1.0, 440, 0.5);
+  WriteBytes(path, bytes);
+  const std::size_t fullFrames = c.mp3 ? 400 * 1152 : 44100;
+
+  Watchdog watchdog(10s, c.name);
+  std::string error;
+  auto source = FrameSource::OpenFile(path, 44100, error);
+  ASSERT_TRUE(source) << error;
+  Drained first = Drain(*source, 4410);
+  ASSERT_EQ(first.frames, 4410u);
+
+  switch (c.how) {
+  case Shrink::Delete:
+    fs::remove(path);
+    break;
+  case Shrink::TruncateHalf:
+    fs::resize_file(path, bytes.size() / 2);
+    break;
+  case Shrink::TruncateInHeader:
+    fs::resize_file(path, 20);
+    break;
+  case Shrink::TruncateToZero:
+    fs::resize_file(path, 0);
+    break;
+  }
+  const Drained rest = Drain(*source);
+  EXPECT_EQ(rest.bad, 0u);
+  // Allow the decoder's delay and block rounding.
+  EXPECT_LE(first.frames + rest.frames, fullFrames + 4096);
+  if (c.how == Shrink::Delete) {
+    EXPECT_GE(first.frames + rest.frames, fullFrames - 2304);
+  }
+  EXPECT_EQ(source->Read(std::vector<float>(8).data(), 4), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ShrinkWhilePlaying,
+    testing::Values(Shrink{"wav_deleted", false, Shrink::Delete},
+                    Shrink{"wav_truncated_half", false, Shrink::TruncateHalf},
+                    Shrink{"wav_truncated_in_header", false, Shrink::TruncateInHeader},
+                    Shrink{"wav_truncated_to_zero", false, Shrink::TruncateToZero},
+                    Shrink{"mp3_deleted", true, Shrink::Delete},
+                    Shrink{"mp3_truncated_half", true, Shrink::TruncateHalf},
+                    Shrink{"mp3_truncated_to_zero", true, Shrink::TruncateToZero}),
+    [](const testing::TestParamInfo<Shrink>& info) { return std::string(info.param.name); });
+
+} // namespace

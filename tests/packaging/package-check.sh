@@ -1,0 +1,251 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the build tree and checks it as installed.
+# Usage: package-check.sh deb|depends|programs|launcher|docs
+#   deb       build the package with CPack, unpack it into $PKG_STATE/root, check its file list
+#   depends   the Depends computed from the binaries, and that apt can install the package
+#   programs  the installed binaries load and run
+#   launcher  desktop file, icon, AppStream metadata
+#   docs      manual pages
+# Every step but deb reads what deb left in $PKG_STATE. The environment comes from CMake:
+# PKG_BUILD_DIR, PKG_SOURCE_DIR, PKG_STATE, PKG_VERSION, PKG_APP_ID, PKG_PROGRAMS (space-separated
+# names of the programs this build has).
+set -uo pipefail
+
+: "${PKG_BUILD_DIR:?}" "${PKG_SOURCE_DIR:?}" "${PKG_STATE:?}" "${PKG_VERSION:?}" "${PKG_APP_ID:?}"
+read -r -a programs <<<"${PKG_PROGRAMS:-}"
+root=$PKG_STATE/root
+python=/usr/bin/python3
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+finish() {
+  if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed" >&2
+    exit 1
+  fi
+  echo "all checks passed"
+  exit 0
+}
+has_program() {
+  local p
+  for p in "${programs[@]}"; do [ "$p" = "$1" ] && return 0; done
+  return 1
+}
+the_deb() {
+  local debs=("$PKG_STATE"/out/spectrum_"$PKG_VERSION"_*.deb)
+  [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "no package in $PKG_STATE/out" >&2; exit 1; }
+  echo "${debs[0]}"
+}
+
+step_deb() {
+  rm -rf "$PKG_STATE"
+  mkdir -p "$PKG_STATE/out"
+  if ! cpack -G DEB --config "$PKG_BUILD_DIR/CPackConfig.cmake" -B "$PKG_STATE/out" \
+      >"$PKG_STATE/cpack.log" 2>&1; then
+    cat "$PKG_STATE/cpack.log" >&2
+    fail "cpack -G DEB failed"
+    finish
+  fi
+  local deb
+  deb=$(the_deb)
+  dpkg-deb -x "$deb" "$root" || fail "dpkg-deb cannot unpack $deb"
+  [ "$(dpkg-deb -f "$deb" Package)" = spectrum ] || fail "package name is not spectrum"
+  [ "$(dpkg-deb -f "$deb" Version)" = "$PKG_VERSION" ] || fail "package version is not $PKG_VERSION"
+
+  local expected=(
+    "usr/share/applications/$PKG_APP_ID.desktop"
+    "usr/share/icons/hicolor/scalable/apps/$PKG_APP_ID.svg"
+    "usr/share/metainfo/$PKG_APP_ID.metainfo.xml"
+    usr/share/man/man1/spectrum.1.gz
+    usr/share/man/man1/spectrum-render.1.gz
+  )
+  local p f
+  for p in "${programs[@]}"; do expected+=("usr/bin/$p"); done
+  for f in "${expected[@]}"; do
+    [ -f "$root/$f" ] || fail "package lacks /$f"
+  done
+  # Everything lives under /usr; a stray absolute path or build directory would show up here.
+  local outside
+  outside=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v -e '^\./$' -e '^\./usr/' || true)
+  [ -z "$outside" ] || fail "package installs outside /usr: $outside"
+  finish
+}
+
+step_depends() {
+  local deb depends
+  deb=$(the_deb)
+  depends=$(dpkg-deb -f "$deb" Depends)
+  echo "Depends: $depends"
+  # Package names only, one a line; alternatives and version constraints dropped.
+  local names
+  names=$(tr ',|' '\n\n' <<<"$depends" | sed -e 's/(.*)//' -e 's/^ *//' -e 's/ *$//' | sort -u)
+  local wanted=()
+  [ ${#programs[@]} -gt 0 ] && wanted+=(libc6)
+  has_program spectrum && wanted+=(libpulse0 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6)
+  has_program spectrum-render && wanted+=(libsndfile1)
+  local w
+  for w in "${wanted[@]}"; do
+    grep -qx -- "$w" <<<"$names" || fail "Depends lacks $w"
+  done
+  # apt resolves the package against this system as `apt-get install ./spectrum_*.deb` would;
+  # a dependency no repository or installed package satisfies makes it fail. Simulation only.
+  local plan
+  if ! plan=$(apt-get -s -o Debug::NoLocking=1 install "$deb" 2>&1); then
+    echo "$plan" >&2
+    fail "apt-get cannot install $deb"
+  elif ! grep -q '^Inst spectrum ' <<<"$plan"; then
+    echo "$plan" >&2
+    fail "apt-get would not install spectrum"
+  fi
+  finish
+}
+
+step_programs() {
+  local p
+  for p in "${programs[@]}"; do
+    local bin=$root/usr/bin/$p
+    [ -x "$bin" ] || { fail "/usr/bin/$p is not executable"; continue; }
+    local missing
+    missing=$(ldd "$bin" | grep 'not found' || true)
+    [ -z "$missing" ] || fail "/usr/bin/$p: libraries not found: $missing"
+  done
+  has_program spectrum-render && check_renderer
+  has_program spectrum && check_player
+  finish
+}
+
+check_renderer() {
+  local bin=$root/usr/bin/spectrum-render work=$PKG_STATE/render
+  mkdir -p "$work"
+  local -a cases=(
+    "2|"
+    "2|--bogus $work/none.wav"
+    "2|--levels"
+    "2|--seconds"
+    "1|$work/does-not-exist.wav"
+  )
+  local c rc args
+  for c in "${cases[@]}"; do
+    args=${c#*|}
+    # shellcheck disable=SC2086 # the arguments are split on purpose
+    "$bin" $args >"$work/out" 2>"$work/err"
+    rc=$?
+    [ "$rc" = "${c%%|*}" ] || fail "spectrum-render $args: exit $rc, expected ${c%%|*}"
+    [ -s "$work/err" ] || fail "spectrum-render $args: nothing on standard error"
+  done
+  grep -q does-not-exist.wav "$work/err" || fail "spectrum-render does not name the missing file"
+
+  # A short generated tone goes all the way through the installed decoder.
+  "$python" - "$work/tone.wav" <<'EOF'
+import math, struct, sys, wave
+with wave.open(sys.argv[1], "wb") as w:
+    w.setnchannels(1); w.setsampwidth(2); w.setframerate(44100)
+    w.writeframes(b"".join(struct.pack("<h", int(12000 * math.sin(2 * math.pi * 1000 * n / 44100)))
+                           for n in range(8820)))
+EOF
+  if "$bin" --levels "$work/levels.csv" "$work/tone.wav" 2>"$work/err"; then
+    local header
+    header=$(head -n 1 "$work/levels.csv")
+    [ "$header" = "frame,time_ms,$(seq -s, -f 'b%g' 0 15)" ] ||
+      fail "spectrum-render CSV header is '$header'"
+  else
+    cat "$work/err" >&2
+    fail "spectrum-render cannot render a generated WAV file"
+  fi
+}
+
+check_player() {
+  # The player reads no command line: it starts and waits in its file dialog. Still running
+  # after a second means it loaded its libraries, Qt plugins and form, and came up without a
+  # sound server.
+  local work=$PKG_STATE/player
+  mkdir -p -m 700 "$work"
+  env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION \
+    -u QT_QPA_PLATFORMTHEME QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work" HOME="$work" \
+    PULSE_SERVER="unix:$work/no-server" "$root/usr/bin/spectrum" >"$work/out" 2>"$work/err" &
+  local pid=$!
+  sleep 1
+  if kill -0 "$pid" 2>/dev/null; then
+    kill "$pid"
+    wait "$pid" 2>/dev/null
+  else
+    wait "$pid"
+    local rc=$?
+    cat "$work/err" >&2
+    fail "spectrum exited at start-up with status $rc"
+  fi
+}
+
+step_launcher() {
+  local desktop=$root/usr/share/applications/$PKG_APP_ID.desktop
+  local icon=$root/usr/share/icons/hicolor/scalable/apps/$PKG_APP_ID.svg
+  local metainfo=$root/usr/share/metainfo/$PKG_APP_ID.metainfo.xml
+
+  local out
+  out=$(desktop-file-validate "$desktop" 2>&1) && [ -z "$out" ] ||
+    fail "desktop-file-validate: ${out:-failed}"
+  local exec_line icon_line
+  exec_line=$(sed -n 's/^Exec=//p' "$desktop")
+  icon_line=$(sed -n 's/^Icon=//p' "$desktop")
+  # The program asks for its file itself, so a launcher must not pass one.
+  [ "$exec_line" = spectrum ] || fail "desktop file runs '$exec_line', expected plain 'spectrum'"
+  has_program spectrum && { [ -x "$root/usr/bin/$exec_line" ] || fail "Exec=$exec_line not installed"; }
+  [ "$icon_line" = "$PKG_APP_ID" ] || fail "desktop file icon is '$icon_line'"
+  grep -qx 'Categories=AudioVideo;Audio;Player;' "$desktop" || fail "desktop file categories"
+
+  # The icon is a well-formed SVG, and the copy compiled into the player is the same file.
+  "$python" - "$icon" "$PKG_SOURCE_DIR/data/icon.qrc" "$PKG_APP_ID.svg" <<'EOF' || fail "icon"
+import sys, xml.etree.ElementTree as ET
+svg = ET.parse(sys.argv[1]).getroot()
+assert svg.tag == "{http://www.w3.org/2000/svg}svg", svg.tag
+files = [f.text for f in ET.parse(sys.argv[2]).getroot().iter("file")]
+assert sys.argv[3] in files, files
+EOF
+
+  out=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $out"
+  "$python" - "$metainfo" "$PKG_APP_ID" "$PKG_VERSION" "${programs[@]}" <<'EOF' || fail "metainfo"
+import sys, xml.etree.ElementTree as ET
+c = ET.parse(sys.argv[1]).getroot()
+app_id, version, programs = sys.argv[2], sys.argv[3], sys.argv[4:]
+assert c.findtext("id") == app_id, c.findtext("id")
+assert c.findtext("launchable[@type='desktop-id']") == app_id + ".desktop"
+releases = [r.get("version") for r in c.iter("release")]
+assert version in releases, f"no release {version} in {releases}"
+binaries = [b.text for b in c.iter("binary")]
+for p in programs:
+    assert p in binaries, f"{p} not in provides {binaries}"
+EOF
+  finish
+}
+
+step_docs() {
+  local page rendered
+  for page in spectrum spectrum-render; do
+    local gz=$root/usr/share/man/man1/$page.1.gz
+    gzip -t "$gz" || { fail "$page.1.gz is not gzip"; continue; }
+    local warnings
+    warnings=$(zcat "$gz" | groff -man -ww -z -Tutf8 2>&1)
+    [ -z "$warnings" ] || fail "$page(1) warnings: $warnings"
+    rendered=$(zcat "$gz" | groff -man -Tascii -P -cbou 2>/dev/null)
+    grep -q "^NAME" <<<"$rendered" || fail "$page(1) has no NAME section"
+    grep -qE "^ +$page - " <<<"$rendered" || fail "$page(1) NAME line does not name $page"
+    grep -q "Spectrum $PKG_VERSION" <<<"$rendered" || fail "$page(1) does not carry version $PKG_VERSION"
+  done
+  # Every option the renderer's usage names is documented in its page (rendered is its page).
+  if has_program spectrum-render; then
+    local usage flag
+    usage=$("$root/usr/bin/spectrum-render" 2>&1 >/dev/null)
+    for flag in $(grep -oE -- '--[a-z][a-z-]*' <<<"$usage" | sort -u); do
+      grep -q -- "$flag" <<<"$rendered" || fail "spectrum-render(1) does not document $flag"
+    done
+  fi
+  finish
+}
+
+case "${1:-}" in
+  deb | depends | programs | launcher | docs) "step_$1" ;;
+  *) echo "usage: $0 deb|depends|programs|launcher|docs" >&2; exit 2 ;;
+esac

@@ -1,0 +1,20 @@
+// The command line of spectrum-render:
+//   spectrum-render [--levels FILE.csv] [--frames DIR] [--seconds S] AUDIOFILE
+#pragma once
+
+#include <optional>
+#include <string>
+
+struct RenderArguments {
+  std::string AudioFile;
+  std::string LevelsFile; // empty: no CSV
+  std::string FramesDir;  // empty: no PNGs
+  long long LimitUs = -1; // keep ticks at or before this many microseconds; -1: all
+  bool Help = false;
+};
+
+inline constexpr const char* kRenderUsage =
+    "usage: spectrum-render [--levels FILE.csv] [--frames DIR] [--seconds S] AUDIOFILE";
+
+// Null, with error set, when the arguments make no sense.
+std::optional<RenderArguments> ParseRenderArguments(int argc, char** argv, std::string& error);

@@ -1,0 +1,51 @@
+// The player's tick without a display or sound server: every 40 ms of the
+// file's output the FFT of the 2048 frames before that moment, the band
+// levels and, if wanted, one meter frame drawn as the window draws it.
+#pragma once
+
+#include "Analyser.h"
+#include "BandLevels.h"
+#include "Raster.h"
+#include "Spectrum.h"
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+class FrameSource;
+
+class TickRenderer {
+public:
+  static constexpr int kRate = 44100;             // Hz, the player's output rate
+  static constexpr std::size_t kTickFrames = 1764; // 40 ms at kRate
+  static constexpr long kTickMs = 40;
+
+  // source must be at kRate and outlive the renderer. With drawFrames false
+  // only the levels are computed.
+  TickRenderer(FrameSource& source, bool drawFrames);
+
+  // Computes the next tick; false once the last one (the first whose window
+  // lies wholly past the end, all levels 0) has been given.
+  bool Next();
+
+  long Tick() const { return FTick; } // index i of the tick Next() computed; it is at i x 40 ms
+  const std::array<float, kBandCount>& Levels() const { return FLevels; }
+  const Raster& Frame() const { return FMeter.Buffer(); }
+
+private:
+  void Advance();
+
+  FrameSource& FSource;
+  bool FDrawFrames;
+  Analyser FAnalyser;
+  TSpectrum FMeter;
+  Raster FTarget;                  // the paint box the meter copies its frames to
+  std::vector<float> FWindow;      // Analyser::kSize mono frames ending at the tick's position
+  std::vector<float> FStereo;      // kTickFrames x 2, one tick of output
+  std::vector<float> FFft;         // Analyser::kBins magnitudes
+  std::array<float, kBandCount> FLevels{};
+  long FTick = -1;
+  long FRead = 0;      // frames the source has given
+  bool FEnded = false; // the source is exhausted; FRead is the file's length
+  bool FDone = false;
+};
