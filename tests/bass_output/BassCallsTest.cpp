@@ -208,7 +208,10 @@ TEST_F(BassCalls, PlaysAFileFromMemory) {
   ASSERT_TRUE(BASS_Init(-1, kRate, 0, nullptr));
   EXPECT_EQ(BASS_StreamCreateFile(TRUE, padded.data(), 16, 0, 0), 0u)
       << "a memory file needs a length";
-  const HSTREAM stream = BASS_StreamCreateFile(TRUE, padded.data(), 16, wav.size(), 0);
+  EXPECT_EQ(BASS_StreamCreateFile(TRUE, padded.data(), padded.size(), padded.size(), 0), 0u)
+      << "nothing left after the offset";
+  // length is the whole block, offset included.
+  const HSTREAM stream = BASS_StreamCreateFile(TRUE, padded.data(), 16, padded.size(), 0);
   ASSERT_NE(stream, 0u);
   ASSERT_TRUE(BASS_StreamPlay(stream, FALSE, 0));
   const auto answers = FftUntilFailure(stream, 3000);
