@@ -100,7 +100,8 @@ std::unique_ptr<Decoder> OpenDecoder(ByteSource& bytes, std::string& error) {
     return nullptr;
   }
   bytes.Seek(0, SEEK_SET);
-  if (SndfileDecoder::Recognises(head, static_cast<std::size_t>(got)))
+  if (SndfileDecoder::Recognises(head, static_cast<std::size_t>(got)) &&
+      !SndfileDecoder::HoldsMpeg(bytes))
     return SndfileDecoder::Open(bytes, error);
   return Mpg123Decoder::Open(bytes, error);
 }
