@@ -243,7 +243,10 @@ step_docs() {
     local usage flag page_text
     usage=$("$root/usr/bin/spectrum-render" 2>&1 >/dev/null)
     page_text=$(render_page spectrum-render)
-    for flag in $(grep -oE -- '--[a-z][a-z-]*' <<<"$usage" | sort -u); do
+    local flags
+    flags=$(grep -oE -- '--[a-z][a-z-]*' <<<"$usage" | sort -u)
+    [ -n "$flags" ] || fail "spectrum-render's usage names no options: $usage"
+    for flag in $flags; do
       grep -q -- "$flag" <<<"$page_text" || fail "spectrum-render(1) does not document $flag"
     done
   fi
