@@ -34,8 +34,8 @@ TEST(MeterLevelLimits, HugeLevelsFillTheColumnAndHideTheMarker) {
   // above the raster, so the columns stay full through the silence after.
   const std::vector<float> levels = {kInf, -kInf, 1e30f, -1e30f, kMax,   -kMax, 16777216.0f,
                                      kNaN, 2e9f,  -2e9f, 0,      200.0f, 0,     kInf};
-  const std::vector<bool> full = {true, false, true, false, true, false, true,
-                                  false, true, false, false, true, false, true};
+  const std::vector<bool> full = {true,  false, true,  false, true, false, true,
+                                  false, true,  false, false, true, false, true};
   WindowMeter m(H, static_cast<int>(levels.size()));
   ExpectedFrame first(kMeterWidth, H);
   ExpectedFrame later(kMeterWidth, H);
