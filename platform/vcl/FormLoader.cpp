@@ -88,15 +88,21 @@ private:
       Fail(QStringLiteral("component '%1' has unknown class '%2'").arg(name, className));
     QObject* component = factory->second(FForm);
     component->setObjectName(name);
-    ApplyProperties(*component, description);
 
+    // The form's reference of that name must be able to hold the component.
     const QMetaObject& formMeta = *FForm.metaObject();
     const int index = formMeta.indexOfProperty(name.toUtf8().constData());
+    const QMetaProperty reference = index >= 0 ? formMeta.property(index) : QMetaProperty();
     if (name.isEmpty() || index < 0 ||
-        !(formMeta.property(index).metaType().flags() & QMetaType::PointerToQObject))
+        !(reference.metaType().flags() & QMetaType::PointerToQObject))
       Fail(QStringLiteral("%1 has no component reference '%2'").arg(Describe(FForm), name));
-    if (!formMeta.property(index).write(&FForm, QVariant::fromValue(component)))
-      Fail(QStringLiteral("%1 cannot hold %2 in '%2'").arg(Describe(FForm), Describe(*component)));
+    const QMetaObject* held = reference.metaType().metaObject();
+    if (!held || !component->metaObject()->inherits(held) ||
+        !reference.write(&FForm, QVariant::fromValue(component)))
+      Fail(QStringLiteral("%1 cannot hold %2 in '%3', a %4")
+               .arg(Describe(FForm), Describe(*component), name,
+                    QString::fromLatin1(held ? held->className() : "?")));
+    ApplyProperties(*component, description);
   }
 
   void ApplyProperties(QObject& object, const QJsonObject& description) {

@@ -29,6 +29,8 @@ bool TOpenDialog::Execute() {
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters.value(FFilterIndex - 1, filters.first()));
   }
+  if (!FInitialDir.isEmpty())
+    dialog.setDirectory(FInitialDir);
   if (!FFileName.isEmpty())
     dialog.selectFile(FFileName);
   if (dialog.exec() != QDialog::Accepted)

@@ -10,6 +10,7 @@ class TOpenDialog : public QObject {
   Q_PROPERTY(QString Filter READ Filter WRITE SetFilter)
   Q_PROPERTY(int FilterIndex READ FilterIndex WRITE SetFilterIndex)
   Q_PROPERTY(QString FileName READ FileName WRITE SetFileName)
+  Q_PROPERTY(QString InitialDir READ InitialDir WRITE SetInitialDir)
   Q_PROPERTY(QString Title READ Title WRITE SetTitle)
 
 public:
@@ -25,6 +26,9 @@ public:
   // The file to preselect and, after Execute, the file chosen (absolute).
   QString FileName() const { return FFileName; }
   void SetFileName(const QString& name) { FFileName = name; }
+  // The folder shown first when FileName names none; empty: the current one.
+  QString InitialDir() const { return FInitialDir; }
+  void SetInitialDir(const QString& dir) { FInitialDir = dir; }
   // Window title; empty gives the dialog's own ("Open").
   QString Title() const { return FTitle; }
   void SetTitle(const QString& title) { FTitle = title; }
@@ -40,5 +44,6 @@ private:
   QString FFilter;
   int FFilterIndex = 1;
   QString FFileName;
+  QString FInitialDir;
   QString FTitle;
 };

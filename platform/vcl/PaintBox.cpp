@@ -8,12 +8,7 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-
-// A TColor 0x00BBGGRR lies in memory as the bytes R, G, B, 0 on a
-// little-endian machine, which is QImage's RGBX8888 layout.
-static_assert(std::endian::native == std::endian::little, "surface pixels need a little-endian CPU");
 
 TPaintBox::TPaintBox(QWidget* owner) : QWidget(owner), Canvas(FSurface) {
   FSurface.OnChanged = [this] { update(); };
@@ -34,21 +29,23 @@ void TPaintBox::paintEvent(QPaintEvent*) {
   const int w = FSurface.Width(), h = FSurface.Height();
   if (w == 0 || h == 0)
     return;
-  const QImage image(reinterpret_cast<const uchar*>(FSurface.Pixels().data()), w, h,
-                     w * int(sizeof(TColor)), QImage::Format_RGBX8888);
-  const qreal ratio = devicePixelRatioF();
-  QPainter painter(this);
-  if (ratio == 1.0) {
-    painter.drawImage(QPoint(0, 0), image);
-    return;
+  // TColor is 0x00BBGGRR; the image wants opaque 0xFFRRGGBB (a zero top byte
+  // would turn transparent on a surface with alpha).
+  QImage image(w, h, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y) {
+    const TColor* from = FSurface.Row(y);
+    auto* to = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < w; ++x)
+      to[x] = qRgb(int(from[x] & 0xFF), int((from[x] >> 8) & 0xFF), int((from[x] >> 16) & 0xFF));
   }
+  const qreal ratio = devicePixelRatioF();
   const int scale = std::max(1, int(std::floor(ratio + 1e-6))); // device pixels per pixel
-  QImage shown = scale == 1 ? image.copy()
-                            : image.scaled(w * scale, h * scale, Qt::IgnoreAspectRatio,
-                                           Qt::FastTransformation);
+  if (scale > 1)
+    image = image.scaled(w * scale, h * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
   // Drawn at one image pixel per device pixel.
-  shown.setDevicePixelRatio(ratio);
-  painter.drawImage(QPointF(0, 0), shown);
+  image.setDevicePixelRatio(ratio);
+  QPainter painter(this);
+  painter.drawImage(QPointF(0, 0), image);
 }
 
 void TPaintBox::mousePressEvent(QMouseEvent* event) {

@@ -52,7 +52,9 @@ bool WriteSound(const std::string& path, const SoundSpec& spec, long frames,
   return sf_close(file) == 0;
 }
 
-double ToneHz(int channel) { return 440.0 + 220.0 * channel; }
+double ToneHz(int channel) {
+  return 440.0 + 220.0 * channel;
+}
 
 float Tone(long frame, int channel, int rate) {
   return static_cast<float>(kToneAmplitude * std::sin(2.0 * std::numbers::pi * ToneHz(channel) *
@@ -91,7 +93,8 @@ std::vector<unsigned char> ReadBytes(const std::string& path) {
 
 void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string CaptureStderr(const std::function<void()>& body) {

@@ -26,6 +26,10 @@ trap cleanup EXIT
 
 fail() {
     echo "FAIL: $*" >&2
+    if [ -n "${E2E_DEBUG:-}" ] && [ -n "${DISPLAY:-}" ]; then
+        "$S/screenshot.sh" root "/tmp/e2e-fail-$case_name-$$.png" 2>/dev/null
+        echo "screen: /tmp/e2e-fail-$case_name-$$.png" >&2
+    fi
     for f in "$st/err.txt" "$st/check.txt"; do
         [ -s "$f" ] && { echo "--- $(basename "$f")" >&2; cat "$f" >&2; }
     done
@@ -61,11 +65,43 @@ start_player() {
     xdotool windowfocus --sync "$dlg" || fail "cannot focus the dialog"
 }
 
-# choose PATH: type it into the dialog's file-name field and press Return.
+# main_window: the id of the player's visible window captioned exactly
+# "Spectrum", if there is one. (xdotool matches names regardless of case, and
+# Qt's windows may carry the program name "spectrum" for a moment.)
+main_window() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$app" --name '^Spectrum$' 2>/dev/null); do
+        [ "$(xdotool getwindowname "$w" 2>/dev/null)" = Spectrum ] && { echo "$w"; return 0; }
+    done
+    return 1
+}
+
+# wait_main_window TIMEOUT_S: main_window, waiting for it up to the time.
+wait_main_window() {
+    local end=$(( $(now_ms) + $1 * 1000 ))
+    until main_window; do
+        [ "$(now_ms)" -lt "$end" ] || return 1
+        sleep 0.02
+    done
+}
+
+# choose PATH: type it into the dialog's file-name field and press Return, as
+# a person would, until the Spectrum window is up. The dialog's completer may
+# pop up while the path is typed and take the Return, or the dialog may jump
+# into the folder and drop what follows: then the field is selected and the
+# path typed again, at most three times.
 choose() {
-    xdotool type --delay 2 "$1"
-    xdotool key Return
-    win=$("$S/wait-window.sh" '^Spectrum$' 10 "$app") || fail "no Spectrum window"
+    local attempt
+    for attempt in 1 2 3; do
+        xdotool windowfocus --sync "$dlg" 2>/dev/null
+        [ "$attempt" -gt 1 ] && xdotool key ctrl+a
+        xdotool type --delay 2 "$1"
+        xdotool key Return
+        win=$(wait_main_window 3) && return 0
+        kill -0 "$app" 2>/dev/null || fail "player ended in the dialog"
+        echo "dialog still up after attempt $attempt" >&2
+    done
+    fail "no Spectrum window"
 }
 
 # expect_meter TIMEOUT_S ARGS...: poll screenshots until meter-check.py ARGS passes.
@@ -177,8 +213,7 @@ case_cancel() {
     xdotool key Escape
     local end=$(( $(now_ms) + 5000 ))
     while kill -0 "$app" 2>/dev/null; do
-        [ -n "$(xdotool search --all --onlyvisible --pid "$app" --name '^Spectrum$' 2>/dev/null)" ] &&
-            fail "the window appeared after cancel"
+        main_window >/dev/null && fail "the window appeared after cancel"
         [ "$(now_ms)" -lt "$end" ] || fail "player still running 5 s after cancel"
         sleep 0.01
     done
@@ -213,8 +248,7 @@ case_played_out() {
     local t; t=$(now_ms)
     sleep 1
     kill -0 "$app" 2>/dev/null || fail "the player ended after the file"
-    [ -n "$(xdotool search --all --onlyvisible --pid "$app" --name '^Spectrum$')" ] ||
-        fail "the window went away after the file"
+    main_window >/dev/null || fail "the window went away after the file"
     expect_meter 2 --bars-only
     close_window
 }

@@ -1,0 +1,15 @@
+// Runs the Qt layer's tests on Qt's offscreen platform at scale 2, so the
+// paint box's presentation is checked on a HiDPI surface.
+#include <QApplication>
+#include <QtGlobal>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("QT_SCALE_FACTOR", "2");
+  qunsetenv("QT_QPA_PLATFORMTHEME");
+  QApplication app(argc, argv);
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
