@@ -52,7 +52,7 @@ start() {
     app=$!
     local dlg; dlg=$("$S/wait-window.sh" '^Open$' 10 "$app") || fail "no file dialog"
     xdotool windowfocus --sync "$dlg" || fail "cannot focus the dialog"
-    xdotool type --delay 2 "$1"
+    "$here/type-path.sh" "$1"
     xdotool key Return
     win=$("$S/wait-window.sh" '^Spectrum$' 10 "$app") || fail "no Spectrum window"
 }
