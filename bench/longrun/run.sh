@@ -59,7 +59,7 @@ mkdir -m 700 "$st/xdg"; export XDG_RUNTIME_DIR="$st/xdg"
 app=$!
 dlg=$("$support/wait-window.sh" '^Open$' 20 "$app")
 xdotool windowfocus --sync "$dlg"
-xdotool type --delay 2 "$st/long.wav"
+"$root/tests/hostile/type-path.sh" "$st/long.wav"
 xdotool key Return
 win=$("$support/wait-window.sh" '^Spectrum$' 20 "$app")
 
