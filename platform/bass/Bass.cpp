@@ -45,8 +45,8 @@ BOOL BASS_Init(int device, DWORD freq, DWORD, HWND) {
                     ": only the default output (-1) is available");
     return FALSE;
   }
-  const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, freq, 2};
-  if (!pa_sample_spec_valid(&spec)) {
+  const pa_sample_spec sampleFormat{PA_SAMPLE_FLOAT32NE, freq, 2};
+  if (!pa_sample_spec_valid(&sampleFormat)) {
     PrintAudioError("cannot play at " + std::to_string(freq) + " Hz");
     return FALSE;
   }

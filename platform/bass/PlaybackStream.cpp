@@ -38,7 +38,7 @@ bool PlaybackStream::Start(const std::string& mediaName, std::string& error) {
     error = "the sound server is gone";
     return false;
   }
-  const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(FRate),
+  const pa_sample_spec sampleFormat{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(FRate),
                             FrameQueue::kChannels};
   pa_channel_map map;
   pa_channel_map_init_stereo(&map);
@@ -46,7 +46,7 @@ bool PlaybackStream::Start(const std::string& mediaName, std::string& error) {
   pa_proplist_sets(props, PA_PROP_MEDIA_NAME, mediaName.c_str());
   pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "music");
   FStream =
-      pa_stream_new_with_proplist(FConnection.Context(), mediaName.c_str(), &spec, &map, props);
+      pa_stream_new_with_proplist(FConnection.Context(), mediaName.c_str(), &sampleFormat, &map, props);
   pa_proplist_free(props);
   if (!FStream) {
     error = "the sound server refused the stream: " + FConnection.LastError();
@@ -59,7 +59,7 @@ bool PlaybackStream::Start(const std::string& mediaName, std::string& error) {
   const pa_buffer_attr attr{
       unset,
       static_cast<std::uint32_t>(
-          pa_usec_to_bytes(static_cast<pa_usec_t>(kTargetLatencyMs) * PA_USEC_PER_MSEC, &spec)),
+          pa_usec_to_bytes(static_cast<pa_usec_t>(kTargetLatencyMs) * PA_USEC_PER_MSEC, &sampleFormat)),
       unset, unset, unset};
   const auto flags = static_cast<pa_stream_flags_t>(
       PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);

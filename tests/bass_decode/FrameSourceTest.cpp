@@ -24,9 +24,9 @@ std::unique_ptr<FrameSource> Open(const std::string& path) {
 }
 
 // A tone file of frames frames, stereo unless told otherwise.
-std::string ToneFile(const ScratchDir& dir, const std::string& name, SoundSpec spec, long frames) {
+std::string ToneFile(const ScratchDir& dir, const std::string& name, SoundSpec format, long frames) {
   const std::string path = dir.File(name);
-  WriteSound(path, spec, frames, [&](long i, int ch) { return Tone(i, ch, spec.Rate); });
+  WriteSound(path, format, frames, [&](long i, int ch) { return Tone(i, ch, format.Rate); });
   return path;
 }
 

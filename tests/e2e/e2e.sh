@@ -14,6 +14,9 @@ TONE_BAND=7
 # A 0.5 tone gives a level of about 50 pixels: 26 segments, up into the red.
 TONE_SEGMENTS=21
 
+# Only matters in a sanitizer build: a leak inside libdbus is not ours.
+export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 st=$(mktemp -d /tmp/e2e.XXXXXX)
 app= rec=
 cleanup() {
