@@ -16,7 +16,6 @@ run_suite() {
 
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPECTRUM_SANITIZE=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  LSAN_OPTIONS=suppressions=$PWD/tests/hostile/lsan.supp \
   run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DSPECTRUM_SANITIZE=ON
 
 # A third build, with clang: the fuzz targets only, each run for a few seconds.

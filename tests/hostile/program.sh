@@ -12,8 +12,8 @@ CHECK="$here/../e2e/meter-check.py"
 TONE_HZ=1894.921875   # FFT bin 88 at 44100 Hz: band 7
 TONE_BAND=7
 TONE_SEGMENTS=21      # a 0.5 tone reaches about 26 segments
-# The leak check of a sanitizer build must not trip on libdbus (see the file).
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/lsan.supp}
+# Leaks that are not ours, as for the other end-to-end runs (see the file).
+export LSAN_OPTIONS="suppressions=$here/../e2e/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 st=$(mktemp -d /tmp/hostile.XXXXXX)
 app=
