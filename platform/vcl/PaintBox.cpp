@@ -11,6 +11,8 @@
 #include <cmath>
 
 TPaintBox::TPaintBox(QWidget* owner) : QWidget(owner), Canvas(FSurface) {
+  // Every paint covers the whole box, so nothing beneath needs painting first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
   FSurface.OnChanged = [this] { update(); };
   Resize(105, 105);
 }
@@ -31,20 +33,30 @@ void TPaintBox::paintEvent(QPaintEvent*) {
     return;
   // TColor is 0x00BBGGRR; the image wants opaque 0xFFRRGGBB (a zero top byte
   // would turn transparent on a surface with alpha).
-  QImage image(w, h, QImage::Format_RGB32);
+  if (FShown.size() != QSize(w, h))
+    FShown = QImage(w, h, QImage::Format_RGB32);
   for (int y = 0; y < h; ++y) {
     const TColor* from = FSurface.Row(y);
-    auto* to = reinterpret_cast<QRgb*>(image.scanLine(y));
+    auto* to = reinterpret_cast<QRgb*>(FShown.scanLine(y));
     for (int x = 0; x < w; ++x)
-      to[x] = qRgb(int(from[x] & 0xFF), int((from[x] >> 8) & 0xFF), int((from[x] >> 16) & 0xFF));
+      to[x] = 0xFF000000u | ((from[x] & 0xFFu) << 16) | (from[x] & 0xFF00u) |
+              ((from[x] >> 16) & 0xFFu);
   }
-  const qreal ratio = devicePixelRatioF();
-  const int scale = std::max(1, int(std::floor(ratio + 1e-6))); // device pixels per pixel
-  if (scale > 1)
-    image = image.scaled(w * scale, h * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-  // Drawn at one image pixel per device pixel.
-  image.setDevicePixelRatio(ratio);
   QPainter painter(this);
+  const qreal ratio = devicePixelRatioF();
+  if (ratio == 1.0) {
+    painter.drawImage(QPoint(0, 0), FShown);
+    return;
+  }
+  const int scale = std::max(1, int(std::floor(ratio + 1e-6))); // device pixels per pixel
+  QImage image = scale == 1 ? FShown.copy()
+                            : FShown.scaled(w * scale, h * scale, Qt::IgnoreAspectRatio,
+                                            Qt::FastTransformation);
+  // Drawn at one image pixel per device pixel; at a fractional scale that
+  // leaves an edge, which gets the owner's background.
+  image.setDevicePixelRatio(ratio);
+  if (scale != ratio)
+    painter.fillRect(rect(), palette().window());
   painter.drawImage(QPointF(0, 0), image);
 }
 

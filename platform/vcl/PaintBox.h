@@ -7,6 +7,7 @@
 #include "NotifyEvent.h"
 #include "Raster.h"
 
+#include <QImage>
 #include <QWidget>
 
 class TPaintBox : public QWidget {
@@ -46,6 +47,7 @@ private:
   void Resize(int width, int height);
 
   Raster FSurface;
+  QImage FShown; // FSurface as the screen takes it, kept between paints
   TNotifyEvent FOnClick;
   bool FPressed = false; // a left press inside has not been released yet
 
