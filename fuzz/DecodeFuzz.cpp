@@ -23,9 +23,10 @@ void Check(bool ok) {
 // Output rates: the usual one (no resampling for 44.1 kHz files), and two
 // that make every file go through the resampler.
 constexpr std::array<int, 3> kRates = {44100, 48000, 22050};
-// Enough for any input libFuzzer makes; a tiny file may claim a very low
-// rate, which resamples to a long output that tells nothing new.
-constexpr std::size_t kMaxFrames = 1 << 18;
+// 1.4 s at 48 kHz: well past the resampler's start-up and many analyser
+// blocks. A tiny file may claim a very low rate, which resamples to a long
+// output that only repeats the same code.
+constexpr std::size_t kMaxFrames = 1 << 16;
 constexpr std::size_t kBlockFrames = 1000; // not a divisor of Analyser::kSize
 
 // |X[k]| * 4 / N of samples within +-1 is at most 4 / N * sum of the window,

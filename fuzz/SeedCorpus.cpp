@@ -3,6 +3,8 @@
 // meter. Usage: fuzz_seeds DIR (writes DIR/decode/ and DIR/meter/).
 #include "HostileFiles.h"
 
+#include <sndfile.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -47,6 +49,27 @@ Bytes Samples(const WavLayout& layout, double seconds) {
   return b;
 }
 
+// A real MP3 of a sine, encoded by libsndfile.
+void WriteMp3(const fs::path& path, int rate, int channels, double seconds) {
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = channels;
+  info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (!file) {
+    std::fprintf(stderr, "fuzz_seeds: %s: %s\n", path.c_str(), sf_strerror(nullptr));
+    return;
+  }
+  const auto frames = static_cast<std::size_t>(seconds * rate);
+  std::vector<float> samples;
+  for (std::size_t i = 0; i < frames; ++i)
+    for (int c = 0; c < channels; ++c)
+      samples.push_back(static_cast<float>(0.6 * std::sin(2 * std::numbers::pi * (440.0 + 220 * c) *
+                                                          static_cast<double>(i) / rate)));
+  sf_writef_float(file, samples.data(), static_cast<sf_count_t>(frames));
+  sf_close(file);
+}
+
 Bytes Levels(std::initializer_list<std::pair<std::uint8_t, float>> frames, std::uint8_t mode = 0,
              Bytes geometry = {}) {
   Bytes b = {mode};
@@ -84,6 +107,9 @@ int main(int argc, char** argv) {
   for (const WavLayout& layout : layouts)
     Write(decode / ("sound-" + std::to_string(n++) + ".wav"), WavFile(layout, Samples(layout, 0.02)));
   Write(decode / "silent.mp3", SilentMp3(8));
+  WriteMp3(decode / "tone-44100-stereo.mp3", 44100, 2, 0.1);
+  WriteMp3(decode / "tone-22050-mono.mp3", 22050, 1, 0.1);
+  WriteMp3(decode / "tone-8000-mono.mp3", 8000, 1, 0.2);
   Bytes tagged = Id3Tag();
   const Bytes frames = SilentMp3(8);
   tagged.insert(tagged.end(), frames.begin(), frames.end());

@@ -4,10 +4,10 @@
 set -euo pipefail
 
 build_pkgs=(cmake g++ make pkg-config qt6-base-dev libsndfile1-dev libmpg123-dev
-            libsoxr-dev libpulse-dev libfftw3-dev libqt6svg6)
+            libsoxr-dev libpulse-dev libfftw3-dev libqt6svg6 dpkg-dev file)
 test_pkgs=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
            xvfb xdotool x11-utils x11-apps imagemagick python3-xlib python3-numpy
-           pulseaudio pulseaudio-utils mpg123 dpkg-dev file desktop-file-utils appstream groff-base)
+           pulseaudio pulseaudio-utils mpg123 desktop-file-utils appstream groff-base)
 
 case "${1:-build}" in
   build) wanted=("${build_pkgs[@]}") ;;

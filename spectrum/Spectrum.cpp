@@ -9,8 +9,10 @@
 namespace {
 
 // Far beyond any raster, and small enough that every height, row and segment
-// count derived from it stays exact in a float and inside 32-bit integers.
-constexpr float kLevelLimit = 16777216.0f; // pixels, 2^24
+// count derived from it stays inside 32-bit integers, and that the falls of
+// half a pixel and one and a half segments stay exact, so a bar or marker sent
+// there still sinks.
+constexpr float kLevelLimit = 1048576.0f; // pixels, 2^20
 
 // A level that is not a number counts as 0; the rest are held to the limit.
 float SaneLevel(float v) {

@@ -9,8 +9,8 @@
 
 TickRenderer::TickRenderer(FrameSource& source, bool drawFrames)
     : FSource(source), FDrawFrames(drawFrames), FMeter(kMeterWidth, kMeterHeight, kBandCount),
-      FTarget(kMeterWidth, kMeterHeight), FWindow(Analyser::kSize, 0.0f),
-      FStereo(2 * kTickFrames), FFft(Analyser::kBins) {
+      FTarget(kMeterWidth, kMeterHeight), FWindow(Analyser::kSize, 0.0f), FStereo(2 * kTickFrames),
+      FFft(Analyser::kBins) {
   ApplyMeterSettings(FMeter);
 }
 
@@ -42,7 +42,8 @@ bool TickRenderer::Next() {
     FMeter.Draw(&FTarget, FLevels);
   // Frames up to the window's end have been asked for, so a window past the
   // end can only be seen once the source has run out.
-  const long windowStart = FTick * static_cast<long>(kTickFrames) - static_cast<long>(Analyser::kSize);
+  const long windowStart =
+      FTick * static_cast<long>(kTickFrames) - static_cast<long>(Analyser::kSize);
   FDone = FEnded && windowStart >= FRead;
   return true;
 }

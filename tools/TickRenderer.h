@@ -16,7 +16,7 @@ class FrameSource;
 
 class TickRenderer {
 public:
-  static constexpr int kRate = 44100;             // Hz, the player's output rate
+  static constexpr int kRate = 44100;              // Hz, the player's output rate
   static constexpr std::size_t kTickFrames = 1764; // 40 ms at kRate
   static constexpr long kTickMs = 40;
 
@@ -39,10 +39,10 @@ private:
   bool FDrawFrames;
   Analyser FAnalyser;
   TSpectrum FMeter;
-  Raster FTarget;                  // the paint box the meter copies its frames to
-  std::vector<float> FWindow;      // Analyser::kSize mono frames ending at the tick's position
-  std::vector<float> FStereo;      // kTickFrames x 2, one tick of output
-  std::vector<float> FFft;         // Analyser::kBins magnitudes
+  Raster FTarget;             // the paint box the meter copies its frames to
+  std::vector<float> FWindow; // Analyser::kSize mono frames ending at the tick's position
+  std::vector<float> FStereo; // kTickFrames x 2, one tick of output
+  std::vector<float> FFft;    // Analyser::kBins magnitudes
   std::array<float, kBandCount> FLevels{};
   long FTick = -1;
   long FRead = 0;      // frames the source has given

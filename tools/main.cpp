@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
       break;
     if (!args->LevelsFile.empty())
       csv.Row(tick, tick * TickRenderer::kTickMs, renderer.Levels().data(), kBandCount);
-    if (!args->FramesDir.empty() && !WriteFramePng(renderer.Frame(), FramePath(args->FramesDir, tick)))
+    if (!args->FramesDir.empty() &&
+        !WriteFramePng(renderer.Frame(), FramePath(args->FramesDir, tick)))
       return Fail(FramePath(args->FramesDir, tick), "cannot write");
   }
   if (!csv.Close())

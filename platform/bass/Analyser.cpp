@@ -19,10 +19,10 @@ constexpr float kScale = 4.0f / Analyser::kSize; // a centred full-scale sine re
 } // namespace
 
 struct Analyser::Impl {
-  float* Windowed = nullptr;          // kSize, FFTW-aligned
-  fftwf_complex* Spectrum = nullptr;  // kBins
+  float* Windowed = nullptr;         // kSize, FFTW-aligned
+  fftwf_complex* Spectrum = nullptr; // kBins
   fftwf_plan Plan = nullptr;
-  float Window[kSize];                // periodic Hann
+  float Window[kSize]; // periodic Hann
 };
 
 Analyser::Analyser() : FImpl(std::make_unique<Impl>()) {

@@ -45,8 +45,8 @@ BOOL BASS_Init(int device, DWORD freq, DWORD, HWND) {
                     ": only the default output (-1) is available");
     return FALSE;
   }
-  const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, freq, 2};
-  if (!pa_sample_spec_valid(&spec)) {
+  const pa_sample_spec sampleFormat{PA_SAMPLE_FLOAT32NE, freq, 2};
+  if (!pa_sample_spec_valid(&sampleFormat)) {
     PrintAudioError("cannot play at " + std::to_string(freq) + " Hz");
     return FALSE;
   }
@@ -62,7 +62,9 @@ BOOL BASS_Init(int device, DWORD freq, DWORD, HWND) {
   return TRUE;
 }
 
-BOOL BASS_Start() { return gLibrary ? TRUE : FALSE; }
+BOOL BASS_Start() {
+  return gLibrary ? TRUE : FALSE;
+}
 
 HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD) {
   if (!file) {
@@ -77,10 +79,13 @@ HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD le
   std::string error;
   std::unique_ptr<FrameSource> source;
   if (mem) {
+    // The block is length bytes; the encoded file starts offset bytes into it.
     if (length == 0)
       error = "no length given";
+    else if (offset >= length)
+      error = "the offset lies beyond the end of the block";
     else
-      source = FrameSource::OpenMemory(static_cast<const char*>(file) + offset, length,
+      source = FrameSource::OpenMemory(static_cast<const char*>(file) + offset, length - offset,
                                        gLibrary->rate, error);
   } else if (offset != 0 || length != 0) {
     error = "an offset or length is only supported for a file in memory";

@@ -57,15 +57,43 @@ std::int64_t ByteSource::Read(void* buffer, std::size_t size) {
     FPosition += n;
     return n;
   }
-  for (;;) {
-    const ssize_t n = ::pread(FFd, buffer, size, FPosition);
-    if (n < 0 && errno == EINTR)
+  return ReadFile(static_cast<unsigned char*>(buffer), size);
+}
+
+std::int64_t ByteSource::ReadFile(unsigned char* buffer, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const std::int64_t offset = FPosition - FAheadStart;
+    if (offset >= 0 && offset < static_cast<std::int64_t>(FAheadCount)) {
+      const std::size_t n = std::min(size - done, FAheadCount - static_cast<std::size_t>(offset));
+      std::memcpy(buffer + done, FAhead.data() + offset, n);
+      done += n;
+      FPosition += static_cast<std::int64_t>(n);
       continue;
+    }
+    // Large requests go straight to the caller's buffer.
+    const bool direct = size - done >= kReadAhead;
+    if (!direct)
+      FAhead.resize(kReadAhead);
+    unsigned char* into = direct ? buffer + done : FAhead.data();
+    const std::size_t want = direct ? size - done : kReadAhead;
+    ssize_t n = 0;
+    do
+      n = ::pread(FFd, into, want, FPosition);
+    while (n < 0 && errno == EINTR);
     if (n < 0)
-      return -1;
-    FPosition += n;
-    return n;
+      return done > 0 ? static_cast<std::int64_t>(done) : -1;
+    if (n == 0)
+      break;
+    if (direct) {
+      done += static_cast<std::size_t>(n);
+      FPosition += n;
+    } else {
+      FAheadStart = FPosition;
+      FAheadCount = static_cast<std::size_t>(n);
+    }
   }
+  return static_cast<std::int64_t>(done);
 }
 
 std::int64_t ByteSource::Seek(std::int64_t offset, int whence) {
@@ -84,8 +112,7 @@ std::int64_t ByteSource::Seek(std::int64_t offset, int whence) {
     return -1;
   }
   // A position past the end is allowed, as with lseek; reads there give 0.
-  if ((offset < 0 && base + offset < 0) ||
-      (offset > 0 && base > INT64_MAX - offset))
+  if ((offset < 0 && base + offset < 0) || (offset > 0 && base > INT64_MAX - offset))
     return -1;
   FPosition = base + offset;
   return FPosition;

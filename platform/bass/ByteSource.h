@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class ByteSource {
 public:
@@ -27,9 +28,17 @@ public:
 
 private:
   ByteSource() = default;
+  std::int64_t ReadFile(unsigned char* buffer, std::size_t size);
 
-  int FFd = -1;                          // -1 for memory
-  const unsigned char* FData = nullptr;  // memory only
-  std::int64_t FSize = 0;                // bytes
-  std::int64_t FPosition = 0;            // bytes from the start, 0..FSize
+  // Decoders ask for a few hundred bytes at a time; files are read ahead in
+  // blocks of kReadAhead so that is not a system call each.
+  static constexpr std::size_t kReadAhead = 64 * 1024; // bytes
+
+  int FFd = -1;                      // -1 for memory
+  std::vector<unsigned char> FAhead; // file bytes from FAheadStart, FAheadCount of them
+  std::int64_t FAheadStart = 0;
+  std::size_t FAheadCount = 0;
+  const unsigned char* FData = nullptr; // memory only
+  std::int64_t FSize = 0;               // bytes
+  std::int64_t FPosition = 0;           // bytes from the start, 0..FSize
 };

@@ -17,3 +17,7 @@ add_library(bass_decode STATIC
 target_include_directories(bass_decode PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(bass_decode
   PRIVATE PkgConfig::SNDFILE PkgConfig::MPG123 PkgConfig::SOXR PkgConfig::FFTW3F)
+# The per-sample loops (cleaning, mixing, windowing, magnitudes) run on every
+# frame played; let the compiler vectorise them. errno is never read after
+# maths calls, so sqrt need not set it.
+target_compile_options(bass_decode PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O3> -fno-math-errno)

@@ -68,9 +68,9 @@ std::size_t FrameSource::Impl::ReadResampled(float* out, std::size_t frames) {
   while (done < frames && !Finished) {
     std::size_t made = 0;
     if (PendingFirst < PendingCount) {
-      PendingFirst += Resampler->Process(Pending.data() + 2 * PendingFirst,
-                                         PendingCount - PendingFirst, out + 2 * done,
-                                         frames - done, made);
+      PendingFirst +=
+          Resampler->Process(Pending.data() + 2 * PendingFirst, PendingCount - PendingFirst,
+                             out + 2 * done, frames - done, made);
     } else if (!DecoderDone) {
       PendingFirst = 0;
       PendingCount = Decode(Pending.data(), BlockFrames);
@@ -100,7 +100,8 @@ std::unique_ptr<Decoder> OpenDecoder(ByteSource& bytes, std::string& error) {
     return nullptr;
   }
   bytes.Seek(0, SEEK_SET);
-  if (SndfileDecoder::Recognises(head, static_cast<std::size_t>(got)))
+  if (SndfileDecoder::Recognises(head, static_cast<std::size_t>(got)) &&
+      !SndfileDecoder::HoldsMpeg(bytes))
     return SndfileDecoder::Open(bytes, error);
   return Mpg123Decoder::Open(bytes, error);
 }
@@ -150,6 +151,12 @@ std::size_t FrameSource::Read(float* out, std::size_t frames) {
   return FImpl->Resampler ? FImpl->ReadResampled(out, frames) : FImpl->ReadDirect(out, frames);
 }
 
-int FrameSource::OutputRate() const { return FImpl->OutputRate; }
-int FrameSource::FileRate() const { return FImpl->Decoded->Rate(); }
-int FrameSource::FileChannels() const { return FImpl->Decoded->Channels(); }
+int FrameSource::OutputRate() const {
+  return FImpl->OutputRate;
+}
+int FrameSource::FileRate() const {
+  return FImpl->Decoded->Rate();
+}
+int FrameSource::FileChannels() const {
+  return FImpl->Decoded->Channels();
+}

@@ -21,7 +21,9 @@ off_t Seek(void* user, off_t offset, int whence) {
 
 constexpr int kMaxIdleCalls = 1000;
 
-std::string Reason(const char* what) { return std::string("bad MP3 file: ") + what; }
+std::string Reason(const char* what) {
+  return std::string("bad MP3 file: ") + what;
+}
 
 } // namespace
 
@@ -80,7 +82,7 @@ std::size_t Mpg123Decoder::Read(float* out, std::size_t frames) {
   const std::size_t frameBytes = sizeof(float) * static_cast<std::size_t>(FChannels);
   auto* bytes = reinterpret_cast<unsigned char*>(out);
   std::size_t filled = 0; // bytes
-  int idleCalls = 0;       // calls in a row that gave nothing
+  int idleCalls = 0;      // calls in a row that gave nothing
   while (!FEnded && filled < frames * frameBytes) {
     size_t done = 0;
     const int status = mpg123_read(FHandle, bytes + filled, frames * frameBytes - filled, &done);

@@ -25,7 +25,8 @@ void OutputHistory::Append(const float* mono, std::size_t frames) {
 void OutputHistory::CopyWindow(std::int64_t end, float* out, std::size_t frames) const {
   const std::int64_t begin = end - static_cast<std::int64_t>(frames);
   std::lock_guard lock(FMutex);
-  const std::int64_t kept = std::max<std::int64_t>(0, FWritten - static_cast<std::int64_t>(FCapacity));
+  const std::int64_t kept =
+      std::max<std::int64_t>(0, FWritten - static_cast<std::int64_t>(FCapacity));
   const std::int64_t from = std::max(begin, kept);
   const std::int64_t to = std::min(end, FWritten);
   if (to <= from) {
@@ -36,7 +37,8 @@ void OutputHistory::CopyWindow(std::int64_t end, float* out, std::size_t frames)
   const std::int64_t capacity = static_cast<std::int64_t>(FCapacity);
   for (std::int64_t p = from; p < to;) {
     std::size_t at = static_cast<std::size_t>(p % capacity);
-    std::size_t run = static_cast<std::size_t>(std::min<std::int64_t>(to - p, capacity - static_cast<std::int64_t>(at)));
+    std::size_t run = static_cast<std::size_t>(
+        std::min<std::int64_t>(to - p, capacity - static_cast<std::int64_t>(at)));
     std::memcpy(out + (p - begin), &FRing[at], run * sizeof(float));
     p += static_cast<std::int64_t>(run);
   }

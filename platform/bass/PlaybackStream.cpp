@@ -3,6 +3,7 @@
 #include "PlaybackStream.h"
 
 #include "Analyser.h"
+#include "AudioError.h"
 #include "FrameQueue.h"
 #include "OutputHistory.h"
 #include "PulseConnection.h"
@@ -37,14 +38,15 @@ bool PlaybackStream::Start(const std::string& mediaName, std::string& error) {
     error = "the sound server is gone";
     return false;
   }
-  const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(FRate),
+  const pa_sample_spec sampleFormat{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(FRate),
                             FrameQueue::kChannels};
   pa_channel_map map;
   pa_channel_map_init_stereo(&map);
   pa_proplist* props = pa_proplist_new();
   pa_proplist_sets(props, PA_PROP_MEDIA_NAME, mediaName.c_str());
   pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "music");
-  FStream = pa_stream_new_with_proplist(FConnection.Context(), mediaName.c_str(), &spec, &map, props);
+  FStream =
+      pa_stream_new_with_proplist(FConnection.Context(), mediaName.c_str(), &sampleFormat, &map, props);
   pa_proplist_free(props);
   if (!FStream) {
     error = "the sound server refused the stream: " + FConnection.LastError();
@@ -54,10 +56,11 @@ bool PlaybackStream::Start(const std::string& mediaName, std::string& error) {
   pa_stream_set_write_callback(FStream, &PlaybackStream::OnWrite, this);
 
   const std::uint32_t unset = static_cast<std::uint32_t>(-1);
-  const pa_buffer_attr attr{unset,
-                            static_cast<std::uint32_t>(pa_usec_to_bytes(
-                                static_cast<pa_usec_t>(kTargetLatencyMs) * PA_USEC_PER_MSEC, &spec)),
-                            unset, unset, unset};
+  const pa_buffer_attr attr{
+      unset,
+      static_cast<std::uint32_t>(
+          pa_usec_to_bytes(static_cast<pa_usec_t>(kTargetLatencyMs) * PA_USEC_PER_MSEC, &sampleFormat)),
+      unset, unset, unset};
   const auto flags = static_cast<pa_stream_flags_t>(
       PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
   if (pa_stream_connect_playback(FStream, nullptr, &attr, flags, nullptr, nullptr) < 0) {
@@ -78,6 +81,8 @@ bool PlaybackStream::Start(const std::string& mediaName, std::string& error) {
     error = "the sound server refused the stream: " + FConnection.LastError();
     return false;
   }
+  FMediaName = mediaName;
+  FRunning = true;
   return true;
 }
 
@@ -88,7 +93,8 @@ PlaybackStream::Position PlaybackStream::Where() {
   int negative = 0;
   if (position.failed || pa_stream_get_latency(FStream, &latency, &negative) < 0)
     return position; // no report yet: nothing has been heard
-  const auto frames = static_cast<std::int64_t>(latency * static_cast<pa_usec_t>(FRate) / PA_USEC_PER_SEC);
+  const auto frames =
+      static_cast<std::int64_t>(latency * static_cast<pa_usec_t>(FRate) / PA_USEC_PER_SEC);
   // Negative latency: the server has played past what it was given (an
   // underrun), so the listener hears silence beyond the last frame handed.
   position.heard = negative ? FWritten + frames : FWritten - frames;
@@ -115,8 +121,15 @@ void PlaybackStream::OnWrite(pa_stream*, std::size_t bytes, void* self) {
   static_cast<PlaybackStream*>(self)->Write(bytes);
 }
 
-void PlaybackStream::OnState(pa_stream*, void* self) {
-  static_cast<PlaybackStream*>(self)->FConnection.Signal();
+void PlaybackStream::OnState(pa_stream* stream, void* userdata) {
+  auto* self = static_cast<PlaybackStream*>(userdata);
+  // A lost connection is told once, by the connection itself.
+  if (self->FRunning && !PA_STREAM_IS_GOOD(pa_stream_get_state(stream)) &&
+      pa_context_get_state(self->FConnection.Context()) == PA_CONTEXT_READY)
+    PrintAudioError(self->FMediaName +
+                    ": the sound server ended the stream: " + self->FConnection.LastError());
+  self->FRunning = false;
+  self->FConnection.Signal();
 }
 
 void PlaybackStream::Write(std::size_t bytes) {

@@ -41,6 +41,7 @@ public:
 
   // Connects the stream, named mediaName in the desktop's mixer, and waits
   // (bounded) until the server runs it. False with a reason otherwise.
+  // Should the server end a running stream later, one line says so.
   bool Start(const std::string& mediaName, std::string& error);
   Position Where();
   // What the server itself reports as played (its interpolated clock),
@@ -61,6 +62,8 @@ private:
   OutputHistory& FHistory;
   const int FRate; // Hz
   pa_stream* FStream = nullptr;
+  std::string FMediaName;
+  bool FRunning = false;     // reached READY; guarded by the loop lock
   std::int64_t FWritten = 0; // frames handed to the server
   std::int64_t FEnd = -1;
   float FMono[kMixFrames];

@@ -20,7 +20,9 @@ std::unique_ptr<SoxrResampler> SoxrResampler::Create(int inputRate, int outputRa
   return resampler;
 }
 
-SoxrResampler::~SoxrResampler() { soxr_delete(FSoxr); }
+SoxrResampler::~SoxrResampler() {
+  soxr_delete(FSoxr);
+}
 
 std::size_t SoxrResampler::Process(const float* in, std::size_t inFrames, float* out,
                                    std::size_t outFrames, std::size_t& produced) {

@@ -23,4 +23,6 @@ Channel* StreamRegistry::Find(HSTREAM handle) const {
   return found == FChannels.end() ? nullptr : found->second.get();
 }
 
-void StreamRegistry::Clear() { FChannels.clear(); }
+void StreamRegistry::Clear() {
+  FChannels.clear();
+}

@@ -12,33 +12,22 @@ void TCanvas::FillRect(const TRect& rect) {
   const int bottom = std::min(rect.Bottom, FSurface->Height());
   if (left >= right || top >= bottom)
     return;
-  for (int y = top; y < bottom; ++y) {
-    TColor* row = FSurface->Row(y);
-    std::fill(row + left, row + right, Brush.Color);
+  const auto width = static_cast<std::size_t>(right - left);
+  if (left == 0 && right == FSurface->Width()) {
+    // Whole rows lie end to end: one span.
+    FSurface->Fill(0, top, width * static_cast<std::size_t>(bottom - top), Brush.Color);
+    return;
   }
+  for (int y = top; y < bottom; ++y)
+    FSurface->Fill(left, y, width, Brush.Color);
 }
 
-void TCanvas::LineTo(int x, int y) {
+void TCanvas::SlantedLineTo(int x, int y) {
   const int x0 = FPenX;
   const int y0 = FPenY;
   FPenX = x;
   FPenY = y;
-  if (y == y0) {
-    // Horizontal: the common case, one clipped span.
-    if (y < 0 || y >= FSurface->Height() || x == x0)
-      return;
-    // From x0 towards x, excluding x.
-    const int first = x > x0 ? x0 : x + 1;
-    const int last = x > x0 ? x - 1 : x0;
-    const int left = std::max(first, 0);
-    const int right = std::min(last, FSurface->Width() - 1);
-    if (left > right)
-      return;
-    TColor* row = FSurface->Row(y);
-    std::fill(row + left, row + right + 1, Pen.Color);
-    return;
-  }
-  // Any other direction: Bresenham, 64-bit so that far-off end points cannot
+  // Not horizontal: Bresenham, 64-bit so that far-off end points cannot
   // overflow, stopping one pixel short of the end point.
   const std::int64_t dx = std::llabs(std::int64_t{x} - x0);
   const std::int64_t dy = -std::llabs(std::int64_t{y} - y0);

@@ -28,6 +28,10 @@ public:
       FPixels[Index(x, y)] = color;
   }
 
+  // Sets count pixels from (x, y) on in storage order, so a span longer than
+  // the rest of the row runs on into the rows below; it must end inside the raster.
+  void Fill(int x, int y, std::size_t count, TColor color);
+
   // Row y, Width() pixels; y must lie inside the raster.
   TColor* Row(int y) { return FPixels.data() + Index(0, y); }
   const TColor* Row(int y) const { return FPixels.data() + Index(0, y); }

@@ -89,7 +89,7 @@ TEST_P(FormatTable, LengthAndContent) {
   const Case& c = GetParam();
   ScratchDir dir;
   const std::string path = dir.File("tone.bin"); // the name's ending tells nothing
-  const long frames = c.Rate / 2;                 // 0.5 s
+  const long frames = c.Rate / 2;                // 0.5 s
   ASSERT_TRUE(WriteSound(path, {c.Enc.Format, c.Rate, c.Channels}, frames,
                          [&](long i, int ch) { return Tone(i, ch, c.Rate); }));
 
@@ -129,7 +129,9 @@ TEST_P(FormatTable, LengthAndContent) {
   const double a = kToneAmplitude;
   for (int side = 0; side < 2; ++side) {
     SCOPED_TRACE(side ? "right" : "left");
-    auto level = [&](int ch) { return ToneAmplitude(out, side, ToneHz(ch), kOutputRate, first, count); };
+    auto level = [&](int ch) {
+      return ToneAmplitude(out, side, ToneHz(ch), kOutputRate, first, count);
+    };
     if (c.Channels == 1) {
       EXPECT_NEAR(level(0), a, c.Enc.Tolerance);
     } else if (c.Channels == 2) {

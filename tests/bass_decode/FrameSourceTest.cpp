@@ -4,6 +4,7 @@
 #include "SoundFiles.h"
 
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <random>
 #include <sndfile.h>
@@ -23,9 +24,9 @@ std::unique_ptr<FrameSource> Open(const std::string& path) {
 }
 
 // A tone file of frames frames, stereo unless told otherwise.
-std::string ToneFile(const ScratchDir& dir, const std::string& name, SoundSpec spec, long frames) {
+std::string ToneFile(const ScratchDir& dir, const std::string& name, SoundSpec format, long frames) {
   const std::string path = dir.File(name);
-  WriteSound(path, spec, frames, [&](long i, int ch) { return Tone(i, ch, spec.Rate); });
+  WriteSound(path, format, frames, [&](long i, int ch) { return Tone(i, ch, format.Rate); });
   return path;
 }
 
@@ -68,7 +69,8 @@ TEST(FrameSourceSamples, ResampledOutputStaysFiniteAndInFullScale) {
 
 TEST(FrameSourceFormat, ToldByContentNotByName) {
   ScratchDir dir;
-  const std::string wav = ToneFile(dir, "really-a-wav.mp3", {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 2}, 11025);
+  const std::string wav =
+      ToneFile(dir, "really-a-wav.mp3", {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 2}, 11025);
   const std::string mp3 = ToneFile(dir, "really-an-mp3.wav", {kMp3, 32000, 1}, 16000);
   auto fromWav = Open(wav);
   auto fromMp3 = Open(mp3);
@@ -78,6 +80,53 @@ TEST(FrameSourceFormat, ToldByContentNotByName) {
   EXPECT_EQ(fromMp3->FileChannels(), 1);
   EXPECT_EQ(ReadAll(*fromWav).size(), 2u * 22050);
   EXPECT_NEAR(static_cast<double>(ReadAll(*fromMp3).size()) / 2, 22050, 2);
+}
+
+// A WAV file whose audio is the given MPEG stream (format tag 0x55).
+std::vector<unsigned char> MpegInWav(const std::vector<unsigned char>& mpeg) {
+  auto le = [](std::vector<unsigned char>& out, std::uint32_t v, int size) {
+    for (int i = 0; i < size; ++i)
+      out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+  };
+  std::vector<unsigned char> body = {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
+  le(body, 30, 4);
+  for (auto [v, size] : {std::pair{0x55u, 2},
+                         {1u, 2},
+                         {44100u, 4},
+                         {16000u, 4},
+                         {1u, 2},
+                         {0u, 2},
+                         {12u, 2},
+                         {1u, 2},
+                         {2u, 4},
+                         {417u, 2},
+                         {1u, 2},
+                         {1393u, 2}})
+    le(body, v, size);
+  for (char c : std::string("data"))
+    body.push_back(static_cast<unsigned char>(c));
+  le(body, static_cast<std::uint32_t>(mpeg.size()), 4);
+  body.insert(body.end(), mpeg.begin(), mpeg.end());
+  std::vector<unsigned char> file = {'R', 'I', 'F', 'F'};
+  le(file, static_cast<std::uint32_t>(body.size()), 4);
+  file.insert(file.end(), body.begin(), body.end());
+  return file;
+}
+
+TEST(FrameSourceFormat, MpegInsideAWavIsDecodedAsMp3) {
+  ScratchDir dir;
+  const std::string mp3 = ToneFile(dir, "tone.mp3", {kMp3, 44100, 1}, 20000);
+  WriteBytes(dir.File("wrapped.wav"), MpegInWav(ReadBytes(mp3)));
+  auto plain = Open(mp3);
+  ASSERT_TRUE(plain);
+  const std::vector<float> expected = ReadAll(*plain);
+  EXPECT_EQ(expected.size(), 2u * 20000);
+  const std::string said = CaptureStderr([&] {
+    auto wrapped = Open(dir.File("wrapped.wav"));
+    ASSERT_TRUE(wrapped);
+    EXPECT_EQ(ReadAll(*wrapped), expected);
+  });
+  EXPECT_EQ(said, "");
 }
 
 // An ID3v2.3 tag holding one picture frame of size bytes whose content is
@@ -125,7 +174,8 @@ TEST(FrameSourceMp3, VariantsKeepLengthAndTone) {
   for (const Mp3Case& c : cases) {
     SCOPED_TRACE(c.Name);
     const long frames = c.Rate / 2;
-    const std::string path = ToneFile(dir, "tone.mp3", {kMp3, c.Rate, c.Channels, c.BitrateMode}, frames);
+    const std::string path =
+        ToneFile(dir, "tone.mp3", {kMp3, c.Rate, c.Channels, c.BitrateMode}, frames);
     std::vector<unsigned char> bytes = ReadBytes(path);
     if (c.Id3v2Picture) {
       std::vector<unsigned char> tag = Id3v2WithPicture(3 << 20);
@@ -144,7 +194,8 @@ TEST(FrameSourceMp3, VariantsKeepLengthAndTone) {
       EXPECT_NEAR(static_cast<double>(out.size()) / 2,
                   static_cast<double>(frames) * kOutputRate / c.Rate, 2);
       const long first = kOutputRate / 10, count = kOutputRate / 5;
-      EXPECT_NEAR(ToneAmplitude(out, 0, ToneHz(0), kOutputRate, first, count), kToneAmplitude, 0.03);
+      EXPECT_NEAR(ToneAmplitude(out, 0, ToneHz(0), kOutputRate, first, count), kToneAmplitude,
+                  0.03);
       EXPECT_NEAR(ToneAmplitude(out, 1, ToneHz(c.Channels - 1), kOutputRate, first, count),
                   kToneAmplitude, 0.03);
     });
@@ -212,6 +263,7 @@ TEST(FrameSourceFailure, ReasonGivenAndNothingPrinted) {
   const std::string riff = std::string("RIFF\x24\0\0\0WAVEjunk", 16);
   WriteBytes(dir.File("header-only.wav"), {riff.begin(), riff.end()});
   WriteBytes(dir.File("empty.wav"), {});
+  WriteBytes(dir.File("noise-as-mpeg.wav"), MpegInWav(RandomBytes(20000, 5)));
   ASSERT_EQ(::mkfifo(dir.File("fifo.mp3").c_str(), 0600), 0);
   std::filesystem::create_directory(dir.File("folder.wav"));
 
@@ -226,6 +278,7 @@ TEST(FrameSourceFailure, ReasonGivenAndNothingPrinted) {
       {"words.mp3", "not a WAV or MP3 file"},
       {"noise.mp3", "not a WAV or MP3 file"},
       {"noise.wav", "not a WAV or MP3 file"},
+      {"noise-as-mpeg.wav", "not a WAV or MP3 file"},
       {"header-only.wav", "bad WAV file"},
   };
   for (const auto& c : cases) {
@@ -249,11 +302,15 @@ TEST(FrameSourceFailure, ReasonGivenAndNothingPrinted) {
 TEST(FrameSourceFailure, DamagedFilesPlayWhatTheyCanQuietly) {
   ScratchDir dir;
   const std::string mp3 = ToneFile(dir, "tone.mp3", {kMp3, 44100, 2}, 44100);
-  const std::string wav = ToneFile(dir, "tone.wav", {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2}, 44100);
+  const std::string wav =
+      ToneFile(dir, "tone.wav", {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2}, 44100);
   const std::vector<unsigned char> mp3Bytes = ReadBytes(mp3);
   const std::vector<unsigned char> wavBytes = ReadBytes(wav);
 
-  auto cut = [](std::vector<unsigned char> b, std::size_t keep) { b.resize(keep); return b; };
+  auto cut = [](std::vector<unsigned char> b, std::size_t keep) {
+    b.resize(keep);
+    return b;
+  };
   auto spoil = [](std::vector<unsigned char> b) {
     const std::vector<unsigned char> junk = RandomBytes(b.size() / 4, 3);
     std::copy(junk.begin(), junk.end(), b.begin() + static_cast<long>(b.size() / 3));

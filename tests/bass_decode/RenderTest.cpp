@@ -6,8 +6,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <iomanip>
 #include <gtest/gtest.h>
+#include <iomanip>
 #include <sndfile.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -24,7 +24,9 @@ struct Outcome {
   std::string Err;
 };
 
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
+std::string Quote(const std::string& s) {
+  return "'" + s + "'";
+}
 
 Outcome Render(const ScratchDir& dir, const std::string& args) {
   const std::string err = dir.File("stderr.txt");
@@ -49,7 +51,9 @@ std::vector<std::vector<std::string>> ReadCsv(const std::string& path) {
   return rows;
 }
 
-long Ticks(long frames) { return (frames + kWindowFrames + kTickFrames - 1) / kTickFrames + 1; }
+long Ticks(long frames) {
+  return (frames + kWindowFrames + kTickFrames - 1) / kTickFrames + 1;
+}
 
 // Lit pixels in the middle column of each band's bar.
 std::vector<int> LitPerBand(const QImage& image) {
@@ -79,7 +83,7 @@ TEST(SpectrumRender, LevelsAndFramesShowTheTonesBand) {
       return static_cast<float>(0.5 * std::sin(2 * M_PI * kToneHz * i / c.Rate));
     }));
     const Outcome run = Render(dir, "--levels " + Quote(dir.File("levels.csv")) + " --frames " +
-                                    Quote(dir.File("frames")) + " " + Quote(audio));
+                                        Quote(dir.File("frames")) + " " + Quote(audio));
     ASSERT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Err, "");
 
@@ -114,11 +118,10 @@ TEST(SpectrumRender, LevelsAndFramesShowTheTonesBand) {
           }
       }
 
-      const QImage image(QString::fromStdString(dir.File("frames") + "/" +
-                                                (std::ostringstream() << "frame_" << std::setw(5)
-                                                                      << std::setfill('0') << i
-                                                                      << ".png")
-                                                    .str()));
+      const QImage image(QString::fromStdString(
+          dir.File("frames") + "/" +
+          (std::ostringstream() << "frame_" << std::setw(5) << std::setfill('0') << i << ".png")
+              .str()));
       ASSERT_FALSE(image.isNull()) << "no frame " << i;
       ASSERT_EQ(image.size(), QSize(169, 81));
       if (windowStart >= 0 && i * kTickFrames <= frames) {
@@ -129,10 +132,9 @@ TEST(SpectrumRender, LevelsAndFramesShowTheTonesBand) {
         EXPECT_EQ(image.pixel(8 + 10 * kBand, 80) & 0xFFFFFF, 0x008000u) << "green bottom segment";
       }
     }
-    const std::string next = dir.File("frames") + "/frame_" +
-                             (std::ostringstream() << std::setw(5) << std::setfill('0') << ticks)
-                                 .str() +
-                             ".png";
+    const std::string next =
+        dir.File("frames") + "/frame_" +
+        (std::ostringstream() << std::setw(5) << std::setfill('0') << ticks).str() + ".png";
     EXPECT_FALSE(std::filesystem::exists(next)) << "a frame past the last tick";
   }
 }
@@ -145,7 +147,7 @@ TEST(SpectrumRender, SecondsKeepsTicksUpToThatTime) {
   for (const auto& [seconds, rows] : {std::pair{"0.2", 6}, {"0", 1}, {"0.039", 1}, {"100", 78}}) {
     SCOPED_TRACE(seconds);
     const Outcome run = Render(dir, "--seconds " + std::string(seconds) + " --levels " +
-                                    Quote(dir.File("l.csv")) + " " + Quote(audio));
+                                        Quote(dir.File("l.csv")) + " " + Quote(audio));
     ASSERT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(static_cast<int>(ReadCsv(dir.File("l.csv")).size()) - 1, rows);
   }
@@ -181,9 +183,9 @@ TEST(SpectrumRender, UnplayableFileGivesOneLineAndExitOne) {
 TEST(SpectrumRender, BadArgumentsGiveUsageAndExitTwo) {
   ScratchDir dir;
   const std::string tone = Quote(dir.File("tone.wav"));
-  for (const std::string& args : {std::string(""), "--bogus " + tone, "--seconds abc " + tone,
-                                 "--seconds -1 " + tone, "--seconds nan " + tone,
-                                 tone + " " + tone, tone + " --levels"}) {
+  for (const std::string& args :
+       {std::string(""), "--bogus " + tone, "--seconds abc " + tone, "--seconds -1 " + tone,
+        "--seconds nan " + tone, tone + " " + tone, tone + " --levels"}) {
     SCOPED_TRACE(args);
     const Outcome run = Render(dir, args);
     EXPECT_EQ(run.Status, 2);

@@ -24,35 +24,37 @@ ScratchDir::~ScratchDir() {
   std::filesystem::remove_all(FPath, ignored);
 }
 
-bool WriteSound(const std::string& path, const SoundSpec& spec, long frames,
+bool WriteSound(const std::string& path, const SoundSpec& format, long frames,
                 const std::function<float(long, int)>& sample) {
   SF_INFO info{};
-  info.samplerate = spec.Rate;
-  info.channels = spec.Channels;
-  info.format = spec.Format;
+  info.samplerate = format.Rate;
+  info.channels = format.Channels;
+  info.format = format.Format;
   SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
   if (!file) {
     ADD_FAILURE() << "libsndfile cannot write " << path << ": " << sf_strerror(nullptr);
     return false;
   }
-  if (spec.BitrateMode >= 0) {
-    int mode = spec.BitrateMode;
+  if (format.BitrateMode >= 0) {
+    int mode = format.BitrateMode;
     sf_command(file, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
   }
   std::vector<float> block;
   constexpr long kBlock = 4096;
   for (long first = 0; first < frames; first += kBlock) {
     const long n = std::min(kBlock, frames - first);
-    block.resize(static_cast<std::size_t>(n * spec.Channels));
+    block.resize(static_cast<std::size_t>(n * format.Channels));
     for (long i = 0; i < n; ++i)
-      for (int c = 0; c < spec.Channels; ++c)
-        block[static_cast<std::size_t>(i * spec.Channels + c)] = sample(first + i, c);
+      for (int c = 0; c < format.Channels; ++c)
+        block[static_cast<std::size_t>(i * format.Channels + c)] = sample(first + i, c);
     sf_writef_float(file, block.data(), n);
   }
   return sf_close(file) == 0;
 }
 
-double ToneHz(int channel) { return 440.0 + 220.0 * channel; }
+double ToneHz(int channel) {
+  return 440.0 + 220.0 * channel;
+}
 
 float Tone(long frame, int channel, int rate) {
   return static_cast<float>(kToneAmplitude * std::sin(2.0 * std::numbers::pi * ToneHz(channel) *
@@ -91,7 +93,8 @@ std::vector<unsigned char> ReadBytes(const std::string& path) {
 
 void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string CaptureStderr(const std::function<void()>& body) {

@@ -24,7 +24,9 @@ double MsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-int Lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+int Lines(const std::string& text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
 
 class BassCalls : public testing::Test {
 protected:
@@ -99,7 +101,8 @@ TEST(BassInit, FailsQuicklyWithOneLineWhenNoServerAnswers) {
 }
 
 TEST_F(BassCalls, PlaysTheFileAndShowsAsSpectrumMusicInTheMixer) {
-  const std::string path = ToneFile("tone440.wav", {.toneFrames = 44100, .hz = 440, .amplitude = 0.5});
+  const std::string path =
+      ToneFile("tone440.wav", {.toneFrames = 44100, .hz = 440, .amplitude = 0.5});
   const std::string recording = Path("rec.raw");
   RunCommand("parec -d e2e.monitor --format=s16le --rate=48000 --channels=2 --latency-msec=20 > " +
              recording + " 2>/dev/null & echo $! > " + Path("parec.pid"));
@@ -117,10 +120,11 @@ TEST_F(BassCalls, PlaysTheFileAndShowsAsSpectrumMusicInTheMixer) {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   RunCommand("kill $(cat " + Path("parec.pid") + ")");
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  const std::string measured = RunCommand(std::string(TEST_SUPPORT_DIR) + "/tone-check.py " + recording);
+  const std::string measured =
+      RunCommand(std::string(TEST_SUPPORT_DIR) + "/tone-check.py " + recording);
   double seconds = 0, sound = 0, rms = 0, hz = 0;
-  ASSERT_EQ(std::sscanf(measured.c_str(), "seconds=%lf sound_seconds=%lf rms=%lf peak_hz=%lf", &seconds,
-                        &sound, &rms, &hz),
+  ASSERT_EQ(std::sscanf(measured.c_str(), "seconds=%lf sound_seconds=%lf rms=%lf peak_hz=%lf",
+                        &seconds, &sound, &rms, &hz),
             4)
       << measured;
   EXPECT_NEAR(hz, 440.0, 2.0) << measured;
@@ -137,7 +141,8 @@ TEST_F(BassCalls, FftOfACentredSineThenSilenceAtTheEnd) {
   const HSTREAM stream = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, 0);
   ASSERT_NE(stream, 0u);
   std::vector<float> buffer(kBins, 7.0f);
-  EXPECT_EQ(BASS_ChannelGetData(stream, buffer.data(), kFft2048Request), kDataError) << "never played";
+  EXPECT_EQ(BASS_ChannelGetData(stream, buffer.data(), kFft2048Request), kDataError)
+      << "never played";
   ASSERT_TRUE(BASS_StreamPlay(stream, FALSE, 0));
 
   const auto answers = FftUntilFailure(stream, 3000);
@@ -154,7 +159,8 @@ TEST_F(BassCalls, FftOfACentredSineThenSilenceAtTheEnd) {
 
   EXPECT_EQ(BASS_ChannelGetData(stream, buffer.data(), kFft2048Request), kDataError) << "finished";
   EXPECT_TRUE(BASS_Free());
-  EXPECT_EQ(BASS_ChannelGetData(stream, buffer.data(), kFft2048Request), kDataError) << "after free";
+  EXPECT_EQ(BASS_ChannelGetData(stream, buffer.data(), kFft2048Request), kDataError)
+      << "after free";
 }
 
 TEST_F(BassCalls, FftRequestRefusesOtherCodesAndHandles) {
@@ -162,7 +168,8 @@ TEST_F(BassCalls, FftRequestRefusesOtherCodesAndHandles) {
   std::vector<float> buffer(kBins);
   EXPECT_EQ(BASS_ChannelGetData(stream, buffer.data(), kFft2048Request), kBins * sizeof(float));
   for (DWORD request : {0u, 1024u, 0x80000000u, 0x80000001u, 0x80000003u, 0x80000004u})
-    EXPECT_EQ(BASS_ChannelGetData(stream, buffer.data(), request), kDataError) << std::hex << request;
+    EXPECT_EQ(BASS_ChannelGetData(stream, buffer.data(), request), kDataError)
+        << std::hex << request;
   for (DWORD handle : {0u, stream + 1, 0xFFFFFFFFu})
     EXPECT_EQ(BASS_ChannelGetData(handle, buffer.data(), kFft2048Request), kDataError) << handle;
   EXPECT_EQ(BASS_ChannelGetData(stream, nullptr, kFft2048Request), kDataError);
@@ -199,14 +206,18 @@ TEST_F(BassCalls, PlaysAFileFromMemory) {
   std::vector<char> padded(16 + wav.size(), 'x'); // the file starts 16 bytes in
   std::copy(wav.begin(), wav.end(), padded.begin() + 16);
   ASSERT_TRUE(BASS_Init(-1, kRate, 0, nullptr));
-  EXPECT_EQ(BASS_StreamCreateFile(TRUE, padded.data(), 16, 0, 0), 0u) << "a memory file needs a length";
-  const HSTREAM stream = BASS_StreamCreateFile(TRUE, padded.data(), 16, wav.size(), 0);
+  EXPECT_EQ(BASS_StreamCreateFile(TRUE, padded.data(), 16, 0, 0), 0u)
+      << "a memory file needs a length";
+  EXPECT_EQ(BASS_StreamCreateFile(TRUE, padded.data(), padded.size(), padded.size(), 0), 0u)
+      << "nothing left after the offset";
+  // length is the whole block, offset included.
+  const HSTREAM stream = BASS_StreamCreateFile(TRUE, padded.data(), 16, padded.size(), 0);
   ASSERT_NE(stream, 0u);
   ASSERT_TRUE(BASS_StreamPlay(stream, FALSE, 0));
   const auto answers = FftUntilFailure(stream, 3000);
-  EXPECT_TRUE(std::any_of(answers.begin(), answers.end(),
-                          [](const std::vector<float>& a) { return a[46] > 0.2f; }))
-      << "1 kHz lies in bin 46";
+  EXPECT_TRUE(std::any_of(answers.begin(), answers.end(), [](const std::vector<float>& a) {
+    return a[46] > 0.2f;
+  })) << "1 kHz lies in bin 46";
 }
 
 TEST_F(BassCalls, FreeIsPromptWhileTheServerHangs) {
@@ -240,4 +251,36 @@ TEST_F(BassCalls, ServerDyingMidPlaySinksTheMeterAndSaysWhy) {
   const auto start = Clock::now();
   EXPECT_TRUE(BASS_Free());
   EXPECT_LT(MsSince(start), 1000);
+}
+
+TEST_F(BassCalls, PlayGivesUpOnAServerThatNeverStartsTheStream) {
+  const std::string path = ToneFile("tone.wav", {});
+  ASSERT_TRUE(BASS_Init(-1, kRate, 0, nullptr));
+  const HSTREAM stream = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, 0);
+  ASSERT_NE(stream, 0u);
+  kill(FServer.Pid(), SIGSTOP);
+  testing::internal::CaptureStderr();
+  const auto start = Clock::now();
+  EXPECT_FALSE(BASS_StreamPlay(stream, FALSE, 0));
+  EXPECT_LT(MsSince(start), 1000);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Lines(err), 1) << err;
+  EXPECT_NE(err.find("tone.wav"), std::string::npos) << err;
+  std::vector<float> buffer(kBins);
+  EXPECT_EQ(BASS_ChannelGetData(stream, buffer.data(), kFft2048Request), kDataError)
+      << "never played";
+  kill(FServer.Pid(), SIGCONT);
+}
+
+TEST_F(BassCalls, StreamEndedByTheServerSinksTheMeterAndSaysWhy) {
+  const HSTREAM stream = StartPlaying(ToneFile("ended.wav", {.toneFrames = 5 * 44100}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  testing::internal::CaptureStderr();
+  RunCommand("pactl unload-module module-null-sink"); // the stream has nowhere left to play
+  const auto answers = FftUntilFailure(stream, 2000);
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_FALSE(answers.empty());
+  EXPECT_TRUE(AllZero(answers.back()));
+  EXPECT_EQ(Lines(err), 1) << err;
+  EXPECT_NE(err.find("ended.wav: the sound server ended the stream"), std::string::npos) << err;
 }

@@ -21,8 +21,9 @@ TEST(InStep, FirstAnswerSeeingTheToneComesWhenTheServerPlaysIt) {
   constexpr int kRate = 44100;
   constexpr int kToneStart = 13230; // frame, 0.3 s in
   const std::string path = server.Dir() + "/late.wav";
-  ASSERT_TRUE(WriteFile(path, ToneWav({.silentFrames = kToneStart, .toneFrames = 22050, .hz = 1000,
-                                       .amplitude = 1.0})));
+  ASSERT_TRUE(WriteFile(
+      path,
+      ToneWav({.silentFrames = kToneStart, .toneFrames = 22050, .hz = 1000, .amplitude = 1.0})));
   std::string error;
   auto connection = PulseConnection::Connect("Spectrum", error);
   ASSERT_TRUE(connection) << error;
@@ -33,7 +34,9 @@ TEST(InStep, FirstAnswerSeeingTheToneComesWhenTheServerPlaysIt) {
 
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
-  auto ms = [&](Clock::time_point t) { return std::chrono::duration<double, std::milli>(t - start).count(); };
+  auto ms = [&](Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(t - start).count();
+  };
   std::vector<float> bins(Analyser::kBins);
   double seen = -1, played = -1;
   while (ms(Clock::now()) < 2000 && (seen < 0 || played < 0)) {
@@ -48,8 +51,8 @@ TEST(InStep, FirstAnswerSeeingTheToneComesWhenTheServerPlaysIt) {
   ASSERT_GE(seen, 0) << "no answer saw the tone";
   ASSERT_GE(played, 0) << "the server never reported the tone as played";
   RecordProperty("offset_ms", std::to_string(seen - played));
-  std::printf("tone first seen %.1f ms after start, server played it at %.1f ms: offset %.1f ms\n", seen,
-              played, seen - played);
+  std::printf("tone first seen %.1f ms after start, server played it at %.1f ms: offset %.1f ms\n",
+              seen, played, seen - played);
   EXPECT_NEAR(seen, played, 5.0);
   EXPECT_GT(seen, 250.0) << "not seen before 0.3 s of silence could have been heard";
 }

@@ -1,7 +1,7 @@
 // The history's window by absolute position, and the decode queue's ring,
 // around their wrap points.
-#include "FrameQueue.h"
 #include "OutputHistory.h"
+#include "FrameQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -32,11 +32,11 @@ TEST(OutputHistory, WindowReadsSilenceWhereNothingIsKept) {
   // Capacity 8, 12 frames written: positions 4..11 are kept.
   const auto history = HistoryOf(8, 12);
   const WindowCase cases[] = {
-      {12, {9, 10, 11, 12}},       // the newest frames
-      {14, {11, 12, 0, 0}},        // runs past what was written
-      {6, {0, 0, 5, 6}},           // partly overwritten
-      {20, {0, 0, 0, 0}},          // wholly in the future
-      {-5, {0, 0, 0, 0}},          // wholly before the start
+      {12, {9, 10, 11, 12}}, // the newest frames
+      {14, {11, 12, 0, 0}},  // runs past what was written
+      {6, {0, 0, 5, 6}},     // partly overwritten
+      {20, {0, 0, 0, 0}},    // wholly in the future
+      {-5, {0, 0, 0, 0}},    // wholly before the start
   };
   for (const WindowCase& c : cases) {
     std::vector<float> out(c.expected.size(), -1.0f);

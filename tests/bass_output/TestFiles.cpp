@@ -36,8 +36,8 @@ std::vector<char> ToneWav(const ToneSpec& tone) {
   for (std::uint32_t n = 0; n < frames; ++n) {
     const int t = static_cast<int>(n) - tone.silentFrames;
     const float s = t < 0 ? 0.0f
-                          : static_cast<float>(tone.amplitude *
-                                               std::cos(2 * std::numbers::pi * tone.hz * t / tone.rate));
+                          : static_cast<float>(tone.amplitude * std::cos(2 * std::numbers::pi *
+                                                                         tone.hz * t / tone.rate));
     char bytes[4];
     std::memcpy(bytes, &s, 4);
     out.insert(out.end(), bytes, bytes + 4);

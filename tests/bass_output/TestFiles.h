@@ -5,11 +5,11 @@
 #include <vector>
 
 struct ToneSpec {
-  int rate = 44100;        // Hz
-  int silentFrames = 0;    // before the tone
-  int toneFrames = 44100;  // length of the tone
+  int rate = 44100;       // Hz
+  int silentFrames = 0;   // before the tone
+  int toneFrames = 44100; // length of the tone
   double hz = 440.0;
-  double amplitude = 0.5;  // of full scale
+  double amplitude = 0.5; // of full scale
 };
 
 // Mono 32-bit float WAV.

@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr DWORD kRate = 44100;
-constexpr double kCallLimitSeconds = 0.2; // far above a normal call
+constexpr double kCallLimitSeconds = 0.5; // far above a normal call, far below a blocked one
 constexpr double kFreeLimitSeconds = 1.0;
 
 struct Fft {

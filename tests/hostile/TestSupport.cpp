@@ -144,13 +144,13 @@ PrivateServer::~PrivateServer() {
 }
 
 MonitorRecorder::MonitorRecorder() {
-  const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, 48000, 2};
+  const pa_sample_spec format{PA_SAMPLE_FLOAT32LE, 48000, 2};
   pa_buffer_attr attr{};
   attr.maxlength = static_cast<std::uint32_t>(-1);
   attr.fragsize = 48000 * 8 / 50; // 20 ms
   int error = 0;
   FConn = pa_simple_new(nullptr, "hostile-test", PA_STREAM_RECORD, "e2e.monitor", "monitor",
-                        &spec, nullptr, &attr, &error);
+                        &format, nullptr, &attr, &error);
   FOk = FConn != nullptr;
   if (FOk)
     FThread = std::thread([this] { Run(); });

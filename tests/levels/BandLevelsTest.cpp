@@ -21,15 +21,19 @@ Levels Compute(const std::vector<float>& fft) {
   return levels;
 }
 
-std::vector<float> Bins(float value = 0.0f) { return std::vector<float>(kFftBinCount, value); }
+std::vector<float> Bins(float value = 0.0f) {
+  return std::vector<float>(kFftBinCount, value);
+}
 
 // The bins of each band, first and last included.
-constexpr int kBandBins[kBandCount][2] = {
-    {5, 8},     {8, 12},    {12, 17},   {17, 25},   {25, 35},   {35, 50},
-    {50, 75},   {75, 100},  {100, 125}, {125, 150}, {150, 175}, {175, 200},
-    {200, 250}, {250, 300}, {300, 400}, {400, 1024}};
+constexpr int kBandBins[kBandCount][2] = {{5, 8},     {8, 12},    {12, 17},   {17, 25},
+                                          {25, 35},   {35, 50},   {50, 75},   {75, 100},
+                                          {100, 125}, {125, 150}, {150, 175}, {175, 200},
+                                          {200, 250}, {250, 300}, {300, 400}, {400, 1024}};
 
-TEST(BandLevels, SilenceGivesZeroEverywhere) { EXPECT_EQ(Compute(Bins()), Levels(kBandCount, 0.0f)); }
+TEST(BandLevels, SilenceGivesZeroEverywhere) {
+  EXPECT_EQ(Compute(Bins()), Levels(kBandCount, 0.0f));
+}
 
 TEST(BandLevels, EveryBinAtOneGivesFiftyTimesTheRootOfTheBinCount) {
   const int counts[kBandCount] = {4, 5, 6, 9, 11, 16, 26, 26, 26, 26, 26, 26, 51, 51, 101, 625};

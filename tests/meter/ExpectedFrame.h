@@ -50,7 +50,7 @@ public:
   // Segments 0..n on rows H - 1, H - 3, ..., H - 1 - 2n.
   ExpectedFrame& Bar(int band, int n, SegmentColours colours = {}) {
     for (int k = 0; k <= n; ++k) {
-      const TColor c = k <= colours.LastLowK ? colours.Low
+      const TColor c = k <= colours.LastLowK   ? colours.Low
                        : k <= colours.LastMidK ? colours.Mid
                                                : colours.High;
       Marker(band, FPixels.Height() - 1 - 2 * k, c);

@@ -82,8 +82,8 @@ TEST(MeterFrame, MarkerIsColouredByTheHeightItHadSunkTo) {
     TColor markerColour;
     int segments;
   };
-  const Frame frames[] = {{30, H - 35, clGreen, 15}, {0, H - 35, clYellow, 14},
-                          {0, H - 34, clYellow, 12}};
+  const Frame frames[] = {
+      {30, H - 35, clGreen, 15}, {0, H - 35, clYellow, 14}, {0, H - 34, clYellow, 12}};
   WindowMeter m;
   for (const Frame& f : frames) {
     ExpectedFrame expected(kMeterWidth, H);

@@ -29,30 +29,33 @@ TEST(MeterLevelLimits, NotANumberDrawsLikeZero) {
 }
 
 TEST(MeterLevelLimits, HugeLevelsFillTheColumnAndHideTheMarker) {
-  // Huge positive levels light every visible segment and put the marker out
-  // of sight; huge negative ones draw like 0. The bars then sink from far
-  // above the raster, so the columns stay full through the silence after.
-  const std::vector<float> levels = {kInf, -kInf, 1e30f, -1e30f, kMax,   -kMax, 16777216.0f,
-                                     kNaN, 2e9f,  -2e9f, 0,      200.0f, 0,     kInf};
-  const std::vector<bool> full = {true, false, true, false, true, false, true,
-                                  false, true, false, false, true, false, true};
-  WindowMeter m(H, static_cast<int>(levels.size()));
-  ExpectedFrame first(kMeterWidth, H);
-  ExpectedFrame later(kMeterWidth, H);
-  for (std::size_t band = 0; band < levels.size(); ++band) {
-    const int b = static_cast<int>(band);
-    if (full[band]) {
-      first.Bar(b, 40);
-      later.Bar(b, 40);
-    } else {
-      first.Marker(b, H - 5, clGreen).Bar(b, 0);
-      later.Marker(b, H - 5, clGreen).Bar(b, 0);
-    }
+  // One band a case. Huge positive levels light every visible segment and put
+  // the marker out of sight; huge negative ones draw like 0. The bars then
+  // sink from far above the raster, so the columns stay full through the
+  // silence after, and the frame does not change.
+  struct Case {
+    float level;
+    bool full;
+  };
+  const Case cases[] = {{kInf, true},    {-kInf, false}, {1e30f, true},       {-1e30f, false},
+                        {kMax, true},    {-kMax, false}, {16777216.0f, true}, {2e9f, true},
+                        {-2e9f, false},  {kNaN, false},  {200.0f, true},      {0.0f, false},
+                        {-200.0f, false}};
+  std::vector<float> levels;
+  ExpectedFrame expected(kMeterWidth, H);
+  for (const Case& c : cases) {
+    const int band = static_cast<int>(levels.size());
+    levels.push_back(c.level);
+    if (c.full)
+      expected.Bar(band, 40);
+    else
+      expected.Marker(band, H - 5, clGreen).Bar(band, 0);
   }
-  ASSERT_TRUE(SameFrame(m.Draw(levels), first.Pixels()));
-  std::vector<float> silence(levels.size(), 0.0f);
+  WindowMeter m(H, static_cast<int>(levels.size()));
+  ASSERT_TRUE(SameFrame(m.Draw(levels), expected.Pixels()));
+  const std::vector<float> silence(levels.size(), 0.0f);
   for (int frame = 0; frame < 3; ++frame)
-    ASSERT_TRUE(SameFrame(m.Draw(silence), later.Pixels())) << "silent frame " << frame;
+    ASSERT_TRUE(SameFrame(m.Draw(silence), expected.Pixels())) << "silent frame " << frame;
 }
 
 } // namespace

@@ -221,25 +221,33 @@ EOF
   finish
 }
 
+render_page() {
+  zcat "$root/usr/share/man/man1/$1.1.gz" | groff -man -Tascii -P -cbou 2>/dev/null
+}
+
 step_docs() {
-  local page rendered
+  local page
   for page in spectrum spectrum-render; do
     local gz=$root/usr/share/man/man1/$page.1.gz
     gzip -t "$gz" || { fail "$page.1.gz is not gzip"; continue; }
-    local warnings
+    local warnings rendered
     warnings=$(zcat "$gz" | groff -man -ww -z -Tutf8 2>&1)
     [ -z "$warnings" ] || fail "$page(1) warnings: $warnings"
-    rendered=$(zcat "$gz" | groff -man -Tascii -P -cbou 2>/dev/null)
+    rendered=$(render_page "$page")
     grep -q "^NAME" <<<"$rendered" || fail "$page(1) has no NAME section"
     grep -qE "^ +$page - " <<<"$rendered" || fail "$page(1) NAME line does not name $page"
     grep -q "Spectrum $PKG_VERSION" <<<"$rendered" || fail "$page(1) does not carry version $PKG_VERSION"
   done
-  # Every option the renderer's usage names is documented in its page (rendered is its page).
+  # Every option the renderer's usage names is documented in its page.
   if has_program spectrum-render; then
-    local usage flag
+    local usage flag page_text
     usage=$("$root/usr/bin/spectrum-render" 2>&1 >/dev/null)
-    for flag in $(grep -oE -- '--[a-z][a-z-]*' <<<"$usage" | sort -u); do
-      grep -q -- "$flag" <<<"$rendered" || fail "spectrum-render(1) does not document $flag"
+    page_text=$(render_page spectrum-render)
+    local flags
+    flags=$(grep -oE -- '--[a-z][a-z-]*' <<<"$usage" | sort -u)
+    [ -n "$flags" ] || fail "spectrum-render's usage names no options: $usage"
+    for flag in $flags; do
+      grep -q -- "$flag" <<<"$page_text" || fail "spectrum-render(1) does not document $flag"
     done
   fi
   finish

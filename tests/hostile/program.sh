@@ -1,0 +1,160 @@
+#!/bin/bash
+# The real player against a sound server that goes away and files that go
+# bad, on a private Xvfb and a private PulseAudio: it must keep its window,
+# let the meter come to rest, say why in one line, and exit 0 at once when
+# closed.
+# Usage: program.sh CASE SPECTRUM MAKE_TONE      (CASE: see the case_* functions)
+set -u
+case_name=$1; SPECTRUM=$2; MAKE_TONE=$3
+here=$(cd "$(dirname "$0")" && pwd)
+S="$here/../support"
+CHECK="$here/../e2e/meter-check.py"
+TONE_HZ=1894.921875   # FFT bin 88 at 44100 Hz: band 7
+TONE_BAND=7
+TONE_SEGMENTS=21      # a 0.5 tone reaches about 26 segments
+# Leaks that are not ours, as for the other end-to-end runs (see the file).
+export LSAN_OPTIONS="suppressions=$here/../e2e/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
+st=$(mktemp -d /tmp/hostile.XXXXXX)
+app=
+cleanup() {
+    [ -n "$app" ] && kill "$app" 2>/dev/null && wait "$app" 2>/dev/null
+    [ -s "$st/pulse.pid" ] && kill -CONT "$(cat "$st/pulse.pid")" 2>/dev/null
+    "$S/pulse-stop.sh" "$st"; "$S/xvfb-stop.sh" "$st"
+    rm -rf "$st"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    for f in "$st/err.txt" "$st/check.txt"; do
+        [ -s "$f" ] && { echo "--- $(basename "$f")" >&2; cat "$f" >&2; }
+    done
+    exit 1
+}
+
+now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+
+setup() {
+    export DISPLAY; DISPLAY=$("$S/xvfb-start.sh" "$st") || fail "no Xvfb"
+    local env; env=$("$S/pulse-start.sh" "$st") || fail "no PulseAudio"
+    export "$env"
+    export QT_QPA_PLATFORM=xcb
+    unset QT_QPA_PLATFORMTHEME XDG_CURRENT_DESKTOP DESKTOP_SESSION QT_SCALE_FACTOR
+    mkdir -m 700 "$st/xdg"; export XDG_RUNTIME_DIR="$st/xdg"
+}
+
+server_pid() { cat "$st/pulse.pid"; }
+
+# start FILE: run the player and choose FILE in its dialog.
+start() {
+    "$SPECTRUM" > "$st/out.txt" 2> "$st/err.txt" &
+    app=$!
+    local dlg; dlg=$("$S/wait-window.sh" '^Open$' 10 "$app") || fail "no file dialog"
+    xdotool windowfocus --sync "$dlg" || fail "cannot focus the dialog"
+    "$here/type-path.sh" "$1"
+    xdotool key Return
+    win=$("$S/wait-window.sh" '^Spectrum$' 10 "$app") || fail "no Spectrum window"
+}
+
+# expect_meter TIMEOUT_S ARGS...: poll screenshots until meter-check.py ARGS passes.
+expect_meter() {
+    local limit=$1; shift
+    local end=$(( $(now_ms) + limit * 1000 ))
+    while :; do
+        "$S/screenshot.sh" "$win" "$st/shot.png" 2>/dev/null &&
+            "$CHECK" "$st/shot.png" "$@" > "$st/check.txt" 2>&1 && return 0
+        [ "$(now_ms)" -lt "$end" ] || fail "meter never showed: $*"
+        sleep 0.05
+    done
+}
+
+alive() { kill -0 "$app" 2>/dev/null && [ -n "$(xdotool search --all --onlyvisible --pid "$app" --name '^Spectrum$')" ]; }
+
+# close_within MS: the close button ends the player with status 0 in time.
+close_within() {
+    local t0; t0=$(now_ms)
+    "$S/wm-delete.py" "$win" || fail "cannot send WM_DELETE_WINDOW"
+    while kill -0 "$app" 2>/dev/null; do
+        [ $(( $(now_ms) - t0 )) -lt "$1" ] || fail "player still running $1 ms after close"
+        sleep 0.01
+    done
+    wait "$app"; local status=$?; app=
+    [ "$status" -eq 0 ] || fail "exit status $status after close"
+    echo "closed in $(( $(now_ms) - t0 )) ms"
+}
+
+# one_line_naming TEXT: standard error is exactly one line and it holds TEXT.
+one_line_naming() {
+    [ "$(wc -l < "$st/err.txt")" -eq 1 ] && grep -qF -- "$1" "$st/err.txt" ||
+        fail "standard error is not one line naming '$1'"
+    echo "said: $(cat "$st/err.txt")"
+}
+
+# --- cases -------------------------------------------------------------------
+
+# The server killed mid-file: the window stays, the meter sinks to rest, one
+# line says why, and closing is immediate.
+case_server_killed() {
+    setup; "$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" 20 0.5 || fail "no fixture"
+    start "$st/tone.wav"
+    expect_meter 5 --lit "$TONE_BAND:$TONE_SEGMENTS"
+    kill -KILL "$(server_pid)"
+    # Markers sink half a pixel a frame: about 4 s from the tone's height.
+    expect_meter 10 --peaks on
+    alive || fail "the player or its window went away with the server"
+    [ -s "$st/err.txt" ] || fail "nothing said about the lost server"
+    [ "$(wc -l < "$st/err.txt")" -eq 1 ] || fail "more than one line about the lost server"
+    echo "said: $(cat "$st/err.txt")"
+    close_within 1000
+}
+
+# The server frozen mid-file (SIGSTOP): closing still ends the player at once.
+case_server_stopped() {
+    setup; "$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" 20 0.5 || fail "no fixture"
+    start "$st/tone.wav"
+    expect_meter 5 --lit "$TONE_BAND:$TONE_SEGMENTS"
+    kill -STOP "$(server_pid)"
+    sleep 0.5
+    alive || fail "the player or its window went away"
+    close_within 1000
+}
+
+# A FIFO with an audio name: start-up must not block on it (nobody writes).
+case_fifo() {
+    setup; mkfifo "$st/pipe.mp3"
+    start "$st/pipe.mp3"
+    expect_meter 3 --peaks on
+    one_line_naming "pipe.mp3"
+    close_within 1000
+}
+
+# The file emptied while it plays: playback ends, the meter rests, the window
+# stays, nothing is said twice, and closing is immediate.
+case_truncated_while_playing() {
+    setup; "$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" 20 0.5 || fail "no fixture"
+    start "$st/tone.wav"
+    expect_meter 5 --lit "$TONE_BAND:$TONE_SEGMENTS"
+    : > "$st/tone.wav"
+    expect_meter 10 --peaks on
+    alive || fail "the player or its window went away"
+    [ "$(wc -l < "$st/err.txt")" -le 1 ] || fail "more than one line about the file"
+    close_within 1000
+}
+
+# The file deleted while it plays: it plays on from the open file, then rests.
+case_deleted_while_playing() {
+    setup; "$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" 6 0.5 || fail "no fixture"
+    start "$st/tone.wav"
+    expect_meter 5 --lit "$TONE_BAND:$TONE_SEGMENTS"
+    rm "$st/tone.wav"
+    sleep 1.5
+    expect_meter 1 --lit "$TONE_BAND:$TONE_SEGMENTS"
+    expect_meter 10 --peaks on
+    alive || fail "the player or its window went away"
+    [ ! -s "$st/err.txt" ] || fail "a complaint about a file that played"
+    close_within 1000
+}
+
+"case_$case_name"
+echo "PASS: $case_name"
