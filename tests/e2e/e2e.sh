@@ -69,11 +69,11 @@ start_player() {
 }
 
 # main_window: the id of the player's visible window captioned exactly
-# "Spectrum", if there is one. (xdotool matches names regardless of case, and
-# Qt's windows may carry the program name "spectrum" for a moment.)
+# "Spectrum", if there is one. (--all: both PID and name must match; xdotool's
+# name match ignores case, so the caption is compared once more.)
 main_window() {
     local w
-    for w in $(xdotool search --onlyvisible --pid "$app" --name '^Spectrum$' 2>/dev/null); do
+    for w in $(xdotool search --all --onlyvisible --pid "$app" --name '^Spectrum$' 2>/dev/null); do
         [ "$(xdotool getwindowname "$w" 2>/dev/null)" = Spectrum ] && { echo "$w"; return 0; }
     done
     return 1
