@@ -38,14 +38,18 @@ void TForm1::FormCreate() {
   Timer1->SetEnabled(true);
 }
 
-void TForm1::FormDestroy() { BASS_Free(); }
+void TForm1::FormDestroy() {
+  BASS_Free();
+}
 
 void TForm1::Timer1Timer() {
   GetData();
   Meter->Draw(PaintBox1->Canvas.Handle(), std::span<const float>(BandLevels));
 }
 
-void TForm1::PaintBox1Click() { Meter->ShowPeaks = Meter->ShowPeaks == 1 ? 0 : 1; }
+void TForm1::PaintBox1Click() {
+  Meter->ShowPeaks = Meter->ShowPeaks == 1 ? 0 : 1;
+}
 
 void TForm1::GetData() {
   BASS_ChannelGetData(Stream, FFTData, kFft2048Request);

@@ -1,8 +1,8 @@
 // The main window: plays the chosen file and shows its live meter.
 #pragma once
 
-#include "Bass.h"
 #include "BandLevels.h"
+#include "Bass.h"
 #include "Form.h"
 #include "OpenDialog.h"
 #include "PaintBox.h"
@@ -32,8 +32,8 @@ public:
 
 // Module data, alive for the whole run.
 extern TForm1* Form1;
-extern HSTREAM Stream;                      // the playing stream; 0 when none
-extern std::unique_ptr<TSpectrum> Meter;    // created by FormCreate, kept to the end
-extern float FFTData[kFftBinCount];         // FFT magnitudes from the audio library
-extern float BandLevels[kBandCount];        // pixels
-extern int BandEdges[kBandEdgeCount];       // FFT bin indexes bounding the bands
+extern HSTREAM Stream;                   // the playing stream; 0 when none
+extern std::unique_ptr<TSpectrum> Meter; // created by FormCreate, kept to the end
+extern float FFTData[kFftBinCount];      // FFT magnitudes from the audio library
+extern float BandLevels[kBandCount];     // pixels
+extern int BandEdges[kBandEdgeCount];    // FFT bin indexes bounding the bands

@@ -19,7 +19,9 @@ char* qtArgv[] = {qtName, nullptr};
 
 TApplication* Application = &theApplication;
 
-TApplication::~TApplication() { Shutdown(); }
+TApplication::~TApplication() {
+  Shutdown();
+}
 
 void TApplication::Initialize() {
   if (!FQt)

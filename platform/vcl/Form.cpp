@@ -79,8 +79,8 @@ void TForm::ApplyGeometry() {
 void TForm::SetColor(TColor color) {
   FColor = color;
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, QColor(int(color & 0xFF), int((color >> 8) & 0xFF),
-                                            int((color >> 16) & 0xFF)));
+  palette.setColor(QPalette::Window,
+                   QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF)));
   setPalette(palette);
   setAutoFillBackground(true);
 }

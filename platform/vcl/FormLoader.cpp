@@ -128,8 +128,8 @@ private:
       const int enumValue =
           property.enumerator().keyToValue(value.toString().toUtf8().constData(), &known);
       if (!value.isString() || !known)
-        Fail(QStringLiteral("%1.%2 has no value %3")
-                 .arg(object.objectName(), key, JsonText(value)));
+        Fail(
+            QStringLiteral("%1.%2 has no value %3").arg(object.objectName(), key, JsonText(value)));
       variant = enumValue;
     } else if (property.metaType() == QMetaType::fromType<TColor>() && value.isString()) {
       variant = QVariant::fromValue(ColorNamed(object, key, value.toString()));
@@ -137,7 +137,8 @@ private:
       variant = value.toVariant();
     }
     if (!property.write(&object, variant))
-      Fail(QStringLiteral("%1.%2 cannot be set to %3").arg(object.objectName(), key, JsonText(value)));
+      Fail(QStringLiteral("%1.%2 cannot be set to %3")
+               .arg(object.objectName(), key, JsonText(value)));
   }
 
   // An event property names a handler of the form: a Q_INVOKABLE method or
@@ -146,8 +147,9 @@ private:
     const QString name = value.toString();
     const QMetaObject& formMeta = *FForm.metaObject();
     const int index =
-        value.isString() ? formMeta.indexOfMethod((name + QStringLiteral("()")).toUtf8().constData())
-                         : -1;
+        value.isString()
+            ? formMeta.indexOfMethod((name + QStringLiteral("()")).toUtf8().constData())
+            : -1;
     if (index < 0)
       Fail(QStringLiteral("%1 has no handler %2 for %3.%4")
                .arg(Describe(FForm), JsonText(value), object.objectName(), key));
@@ -199,8 +201,7 @@ void LoadFormResource(TForm& form) {
       QStringLiteral(":/forms/%1.json").arg(QString::fromLatin1(form.metaObject()->className()));
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
-    throw EFormError(QStringLiteral("form description %1: not found in the program")
-                         .arg(path)
-                         .toStdString());
+    throw EFormError(
+        QStringLiteral("form description %1: not found in the program").arg(path).toStdString());
   LoadForm(form, file.readAll(), path);
 }

@@ -17,9 +17,13 @@ TPaintBox::TPaintBox(QWidget* owner) : QWidget(owner), Canvas(FSurface) {
   Resize(105, 105);
 }
 
-void TPaintBox::SetWidth(int width) { Resize(width, FSurface.Height()); }
+void TPaintBox::SetWidth(int width) {
+  Resize(width, FSurface.Height());
+}
 
-void TPaintBox::SetHeight(int height) { Resize(FSurface.Width(), height); }
+void TPaintBox::SetHeight(int height) {
+  Resize(FSurface.Width(), height);
+}
 
 void TPaintBox::Resize(int width, int height) {
   FSurface.Resize(width, height);
@@ -39,8 +43,8 @@ void TPaintBox::paintEvent(QPaintEvent*) {
     const TColor* from = FSurface.Row(y);
     auto* to = reinterpret_cast<QRgb*>(FShown.scanLine(y));
     for (int x = 0; x < w; ++x)
-      to[x] = 0xFF000000u | ((from[x] & 0xFFu) << 16) | (from[x] & 0xFF00u) |
-              ((from[x] >> 16) & 0xFFu);
+      to[x] =
+          0xFF000000u | ((from[x] & 0xFFu) << 16) | (from[x] & 0xFF00u) | ((from[x] >> 16) & 0xFFu);
   }
   QPainter painter(this);
   const qreal ratio = devicePixelRatioF();

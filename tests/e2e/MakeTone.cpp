@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
   SF_INFO info{};
   info.samplerate = kRate;
   info.channels = kChannels;
-  info.format = mp3 ? (SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III) : (SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  info.format =
+      mp3 ? (SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III) : (SF_FORMAT_WAV | SF_FORMAT_PCM_16);
   SNDFILE* file = sf_open(out.c_str(), SFM_WRITE, &info);
   if (!file) {
     std::fprintf(stderr, "make-tone: %s: %s\n", out.c_str(), sf_strerror(nullptr));

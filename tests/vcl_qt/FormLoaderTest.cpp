@@ -71,7 +71,9 @@ struct BrokenCase {
   const char* message;
 };
 
-void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const BrokenCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class FormLoaderRejects : public testing::TestWithParam<BrokenCase> {};
 
@@ -93,29 +95,29 @@ TEST_P(FormLoaderRejects, WithAMessageNamingTheFault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Descriptions, FormLoaderRejects,
-    testing::Values(
-        BrokenCase{"an unknown property", "\"Interval\"", "\"Intervall\"",
-                   "Timer1 (TTimer) has no property 'Intervall'"},
-        BrokenCase{"an unknown form property", "\"Caption\"", "\"Title\"",
-                   "Form1 (TForm1) has no property 'Title'"},
-        BrokenCase{"an unknown handler", "\"Timer1Timer\"", "\"Timer1Tick\"",
-                   "has no handler 'Timer1Tick' for Timer1.OnTimer"},
-        BrokenCase{"a handler that is not text", "\"PaintBox1Click\"", "7",
-                   "has no handler 7 for PaintBox1.OnClick"},
-        BrokenCase{"an unknown colour", "\"clBlack\"", "\"clPink\"", "unknown colour 'clPink'"},
-        BrokenCase{"an unknown border style", "\"bsToolWindow\"", "\"bsFloating\"",
-                   "BorderStyle has no value 'bsFloating'"},
-        BrokenCase{"a value of the wrong type", "\"Interval\": 40", "\"Interval\": \"fast\"",
-                   "Timer1.Interval cannot be set to 'fast'"},
-        BrokenCase{"an unknown component class", "\"TTimer\"", "\"TTicker\"",
-                   "unknown class 'TTicker'"},
-        BrokenCase{"a component the form does not declare", "\"Timer1\"", "\"Timer2\"",
-                   "has no component reference 'Timer2'"},
-        BrokenCase{"a component of the wrong class", "\"TOpenDialog\"", "\"TTimer\"",
-                   "cannot hold OpenDialog1 (TTimer)"},
-        BrokenCase{"another form class", "\"class\": \"TForm1\"", "\"class\": \"TForm2\"",
-                   "describes class 'TForm2', not TForm1"},
-        BrokenCase{"broken JSON", "\"Left\": 238,", "\"Left\": 238", "at offset"}),
+    testing::Values(BrokenCase{"an unknown property", "\"Interval\"", "\"Intervall\"",
+                               "Timer1 (TTimer) has no property 'Intervall'"},
+                    BrokenCase{"an unknown form property", "\"Caption\"", "\"Title\"",
+                               "Form1 (TForm1) has no property 'Title'"},
+                    BrokenCase{"an unknown handler", "\"Timer1Timer\"", "\"Timer1Tick\"",
+                               "has no handler 'Timer1Tick' for Timer1.OnTimer"},
+                    BrokenCase{"a handler that is not text", "\"PaintBox1Click\"", "7",
+                               "has no handler 7 for PaintBox1.OnClick"},
+                    BrokenCase{"an unknown colour", "\"clBlack\"", "\"clPink\"",
+                               "unknown colour 'clPink'"},
+                    BrokenCase{"an unknown border style", "\"bsToolWindow\"", "\"bsFloating\"",
+                               "BorderStyle has no value 'bsFloating'"},
+                    BrokenCase{"a value of the wrong type", "\"Interval\": 40",
+                               "\"Interval\": \"fast\"", "Timer1.Interval cannot be set to 'fast'"},
+                    BrokenCase{"an unknown component class", "\"TTimer\"", "\"TTicker\"",
+                               "unknown class 'TTicker'"},
+                    BrokenCase{"a component the form does not declare", "\"Timer1\"", "\"Timer2\"",
+                               "has no component reference 'Timer2'"},
+                    BrokenCase{"a component of the wrong class", "\"TOpenDialog\"", "\"TTimer\"",
+                               "cannot hold OpenDialog1 (TTimer)"},
+                    BrokenCase{"another form class", "\"class\": \"TForm1\"",
+                               "\"class\": \"TForm2\"", "describes class 'TForm2', not TForm1"},
+                    BrokenCase{"broken JSON", "\"Left\": 238,", "\"Left\": 238", "at offset"}),
     [](const testing::TestParamInfo<BrokenCase>& info) {
       std::string name = info.param.what;
       for (char& ch : name)

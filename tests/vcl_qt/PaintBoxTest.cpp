@@ -1,7 +1,7 @@
 // The paint box: block copies onto its surface repaint it once, a paint
 // presents the surface in whole device pixels, and what counts as a click.
-#include "BitBlt.h"
 #include "PaintBox.h"
+#include "BitBlt.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -76,7 +76,8 @@ TEST(PaintBox, BlockCopiesRepaintOnceAndAPaintShowsEachPixelAsA2x2Block) {
     for (int x = 0; x < 10; ++x) {
       const TColor c = frame.Pixel(x / 2, y / 2);
       const QColor want(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-      EXPECT_EQ(shown.pixelColor(x, y).name().toStdString(), want.name().toStdString()) << "device pixel " << x << "," << y;
+      EXPECT_EQ(shown.pixelColor(x, y).name().toStdString(), want.name().toStdString())
+          << "device pixel " << x << "," << y;
     }
 }
 
@@ -87,7 +88,8 @@ TEST(PaintBox, PaintsNothingOfItsOwn) {
   s.box->Canvas.FillRect(Rect(0, 0, 5, 4)); // drawing without a copy schedules nothing
   s.box->repaint();
   const QImage shown = s.box->grab().toImage();
-  EXPECT_EQ(shown.pixelColor(0, 0).name().toStdString(), "#ff0000"); // a paint shows the surface as it is
+  EXPECT_EQ(shown.pixelColor(0, 0).name().toStdString(),
+            "#ff0000"); // a paint shows the surface as it is
 }
 
 struct ClickCase {
@@ -98,7 +100,9 @@ struct ClickCase {
   int clicks;
 };
 
-void PrintTo(const ClickCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const ClickCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class PaintBoxClick : public testing::TestWithParam<ClickCase> {};
 
