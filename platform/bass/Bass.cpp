@@ -17,6 +17,8 @@
 namespace {
 
 constexpr const char* kApplicationName = "Spectrum";
+// The desktop id of the program, which is also the name of its icon.
+constexpr const char* kApplicationIconName = "io.github.spectrum_meter.Spectrum";
 constexpr const char* kMemoryName = "audio in memory"; // what a stream from memory is called
 constexpr int kDefaultDevice = -1;
 
@@ -51,7 +53,7 @@ BOOL BASS_Init(int device, DWORD freq, DWORD, HWND) {
     return FALSE;
   }
   std::string error;
-  auto connection = PulseConnection::Connect(kApplicationName, error);
+  auto connection = PulseConnection::Connect(kApplicationName, kApplicationIconName, error);
   if (!connection) {
     PrintAudioError(error);
     return FALSE;
@@ -72,6 +74,10 @@ HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD le
     return 0;
   }
   const std::string name = mem ? kMemoryName : static_cast<const char*>(file);
+  // An empty name is no file at all (a program whose file dialog was
+  // cancelled passes one): nothing to play, and nothing to report.
+  if (name.empty())
+    return 0;
   if (!gLibrary) {
     PrintAudioError(name + ": cannot play it: the sound output is not started");
     return 0;

@@ -27,6 +27,7 @@ void OnDeadline(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* u
 } // namespace
 
 std::unique_ptr<PulseConnection> PulseConnection::Connect(const std::string& applicationName,
+                                                          const std::string& iconName,
                                                           std::string& error) {
   std::unique_ptr<PulseConnection> self(new PulseConnection);
   self->FLoop = pa_threaded_mainloop_new();
@@ -36,6 +37,9 @@ std::unique_ptr<PulseConnection> PulseConnection::Connect(const std::string& app
   }
   pa_proplist* props = pa_proplist_new();
   pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, applicationName.c_str());
+  // The mixer shows the desktop icon of that name beside the stream.
+  pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, iconName.c_str());
+  pa_proplist_sets(props, PA_PROP_APPLICATION_ID, iconName.c_str());
   self->FContext = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(self->FLoop),
                                                 applicationName.c_str(), props);
   pa_proplist_free(props);

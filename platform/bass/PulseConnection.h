@@ -18,9 +18,11 @@ public:
   // Longest wait for the server to accept us or to start a stream, ms.
   static constexpr int kAnswerTimeoutMs = 500;
 
-  // Connects to the default server (no autospawn). On failure returns null
-  // and sets error to a short reason.
+  // Connects to the default server (no autospawn) as the named application,
+  // whose desktop icon (and id) is iconName. On failure returns null and sets
+  // error to a short reason.
   static std::unique_ptr<PulseConnection> Connect(const std::string& applicationName,
+                                                  const std::string& iconName,
                                                   std::string& error);
   ~PulseConnection();
   PulseConnection(const PulseConnection&) = delete;

@@ -114,6 +114,9 @@ TEST_F(BassCalls, PlaysTheFileAndShowsAsSpectrumMusicInTheMixer) {
   EXPECT_NE(inputs.find("application.name = \"Spectrum\""), std::string::npos) << inputs;
   EXPECT_NE(inputs.find("media.name = \"tone440.wav\""), std::string::npos) << inputs;
   EXPECT_NE(inputs.find("media.role = \"music\""), std::string::npos) << inputs;
+  EXPECT_NE(inputs.find("application.icon_name = \"io.github.spectrum_meter.Spectrum\""),
+            std::string::npos)
+      << inputs;
   EXPECT_NE(inputs.find("float32le 2ch 44100Hz"), std::string::npos) << inputs;
 
   FftUntilFailure(stream, 4000);
@@ -194,6 +197,11 @@ TEST_F(BassCalls, FilesThatCannotBePlayedGiveNoStreamAndOneLine) {
     EXPECT_EQ(Lines(err), 1) << err;
     EXPECT_NE(err.find(path), std::string::npos) << err;
   }
+  // The name a cancelled file dialog leaves: no file, so nothing to say.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(BASS_StreamCreateFile(FALSE, "", 0, 0, 0), 0u);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
   testing::internal::CaptureStderr();
   EXPECT_FALSE(BASS_StreamPlay(0, FALSE, 0)) << "no stream";
   EXPECT_FALSE(BASS_StreamPlay(12345, FALSE, 0)) << "unknown handle";
