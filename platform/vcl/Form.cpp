@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QColor>
+#include <QIcon>
 #include <QPalette>
 
 namespace {
@@ -83,6 +84,11 @@ void TForm::SetColor(TColor color) {
                    QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF)));
   setPalette(palette);
   setAutoFillBackground(true);
+}
+
+void TForm::SetIcon(const QString& name) {
+  FIcon = name;
+  setWindowIcon(QIcon::fromTheme(name, QIcon(QStringLiteral(":/icons/%1.svg").arg(name))));
 }
 
 void TForm::DoCreate() {

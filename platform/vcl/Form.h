@@ -19,6 +19,7 @@ class TForm : public QWidget {
   Q_PROPERTY(TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
   Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
   Q_PROPERTY(TColor Color READ Color WRITE SetColor)
+  Q_PROPERTY(QString Icon READ Icon WRITE SetIcon)
   Q_PROPERTY(TNotifyEvent OnCreate READ OnCreate WRITE SetOnCreate)
   Q_PROPERTY(TNotifyEvent OnDestroy READ OnDestroy WRITE SetOnDestroy)
 
@@ -47,6 +48,10 @@ public:
   void SetCaption(const QString& caption) { setWindowTitle(caption); }
   TColor Color() const { return FColor; }
   void SetColor(TColor color);
+  // The desktop icon of that name from the icon theme, or else the one the
+  // program carries as the resource :/icons/<name>.svg.
+  QString Icon() const { return FIcon; }
+  void SetIcon(const QString& name);
 
   TNotifyEvent OnCreate() const { return FOnCreate; }
   void SetOnCreate(const TNotifyEvent& handler) { FOnCreate = handler; }
@@ -70,6 +75,7 @@ private:
   int FClientHeight = 0;
   TFormBorderStyle FBorderStyle = bsSizeable;
   TColor FColor = 0x00F0F0F0;
+  QString FIcon;
   TNotifyEvent FOnCreate;
   TNotifyEvent FOnDestroy;
   bool FDestroyed = false;

@@ -184,6 +184,7 @@ case_tone_wav() {
     grep -q '_NET_WM_WINDOW_TYPE_UTILITY' <<<"$props" || fail "not a tool window: $props"
     grep -q 'minimum size: 186 by 99' <<<"$props" && grep -q 'maximum size: 186 by 99' <<<"$props" ||
         fail "not of fixed size: $props"
+    xprop -id "$win" _NET_WM_ICON | grep -q '^_NET_WM_ICON(CARDINAL) = ' || fail "the window has no icon"
     expect_meter 5 --lit "$TONE_BAND:$TONE_SEGMENTS"
     [ "$(sink_inputs)" -ge 1 ] || fail "no stream on the server while playing"
     close_window

@@ -35,6 +35,8 @@ TEST(FormLoader, BuildsThePlayerWindowFromItsDescription) {
   EXPECT_EQ(form.windowTitle(), "Spectrum");
   EXPECT_EQ(form.palette().color(QPalette::Window), QColor(0, 0, 0));
   EXPECT_TRUE(form.autoFillBackground());
+  EXPECT_EQ(form.Icon(), "io.github.spectrum_meter.Spectrum");
+  EXPECT_FALSE(form.windowIcon().pixmap(32).isNull()) << "the program's own icon is found";
 
   ASSERT_NE(form.PaintBox1, nullptr);
   EXPECT_EQ(form.PaintBox1->parentWidget(), &form);
