@@ -60,7 +60,10 @@ bool PlaybackStream::Start(const std::string& mediaName, std::string& error) {
       unset,
       static_cast<std::uint32_t>(
           pa_usec_to_bytes(static_cast<pa_usec_t>(kTargetLatencyMs) * PA_USEC_PER_MSEC, &sampleFormat)),
-      unset, unset, unset};
+      unset,
+      static_cast<std::uint32_t>(
+          pa_usec_to_bytes(static_cast<pa_usec_t>(kRefillMs) * PA_USEC_PER_MSEC, &sampleFormat)),
+      unset};
   const auto flags = static_cast<pa_stream_flags_t>(
       PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
   if (pa_stream_connect_playback(FStream, nullptr, &attr, flags, nullptr, nullptr) < 0) {

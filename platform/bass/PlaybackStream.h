@@ -24,7 +24,10 @@ class PlaybackStream {
 public:
   // Buffering we ask the server for, ms; the heard position accounts for
   // whatever it grants.
-  static constexpr int kTargetLatencyMs = 100;
+  static constexpr int kTargetLatencyMs = 200;
+  // How much room the server lets build up before it asks for more, ms: the
+  // larger, the fewer wake-ups of our threads per second of playback.
+  static constexpr int kRefillMs = 50;
 
   struct Position {
     std::int64_t heard; // frame the listener hears now: frames handed minus latency
