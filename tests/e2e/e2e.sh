@@ -186,6 +186,8 @@ case_tone_wav() {
         fail "not of fixed size: $props"
     xprop -id "$win" _NET_WM_ICON | grep -q '^_NET_WM_ICON(CARDINAL) = ' || fail "the window has no icon"
     expect_meter 5 --lit "$TONE_BAND:$TONE_SEGMENTS"
+    # E2E_SCREENSHOT=FILE.png keeps the checked screenshot (the README's picture).
+    [ -z "${E2E_SCREENSHOT:-}" ] || cp "$st/shot.png" "$E2E_SCREENSHOT"
     [ "$(sink_inputs)" -ge 1 ] || fail "no stream on the server while playing"
     close_window
     stop_recording; expect_tone
