@@ -7,69 +7,18 @@
 set -u
 case_name=$1; SPECTRUM=$2; MAKE_TONE=$3
 here=$(cd "$(dirname "$0")" && pwd)
-S="$here/../support"
 CHECK="$here/../e2e/meter-check.py"
 TONE_HZ=1894.921875   # FFT bin 88 at 44100 Hz: band 7
 TONE_BAND=7
 TONE_SEGMENTS=21      # a 0.5 tone reaches about 26 segments
-# Leaks that are not ours, as for the other end-to-end runs (see the file).
-export LSAN_OPTIONS="suppressions=$here/../e2e/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-
-st=$(mktemp -d /tmp/hostile.XXXXXX)
-app=
-cleanup() {
-    [ -n "$app" ] && kill "$app" 2>/dev/null && wait "$app" 2>/dev/null
-    [ -s "$st/pulse.pid" ] && kill -CONT "$(cat "$st/pulse.pid")" 2>/dev/null
-    "$S/pulse-stop.sh" "$st"; "$S/xvfb-stop.sh" "$st"
-    rm -rf "$st"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    for f in "$st/err.txt" "$st/check.txt"; do
-        [ -s "$f" ] && { echo "--- $(basename "$f")" >&2; cat "$f" >&2; }
-    done
-    exit 1
-}
-
-now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
-
-setup() {
-    export DISPLAY; DISPLAY=$("$S/xvfb-start.sh" "$st") || fail "no Xvfb"
-    local env; env=$("$S/pulse-start.sh" "$st") || fail "no PulseAudio"
-    export "$env"
-    export QT_QPA_PLATFORM=xcb
-    unset QT_QPA_PLATFORMTHEME XDG_CURRENT_DESKTOP DESKTOP_SESSION QT_SCALE_FACTOR
-    mkdir -m 700 "$st/xdg"; export XDG_RUNTIME_DIR="$st/xdg"
-}
+. "$here/../support/player-session.sh"
 
 server_pid() { cat "$st/pulse.pid"; }
 
 # start FILE: run the player and choose FILE in its dialog.
-start() {
-    "$SPECTRUM" > "$st/out.txt" 2> "$st/err.txt" &
-    app=$!
-    local dlg; dlg=$("$S/wait-window.sh" '^Open$' 10 "$app") || fail "no file dialog"
-    xdotool windowfocus --sync "$dlg" || fail "cannot focus the dialog"
-    "$here/type-path.sh" "$1"
-    xdotool key Return
-    win=$("$S/wait-window.sh" '^Spectrum$' 10 "$app") || fail "no Spectrum window"
-}
+start() { start_player; choose "$1"; }
 
-# expect_meter TIMEOUT_S ARGS...: poll screenshots until meter-check.py ARGS passes.
-expect_meter() {
-    local limit=$1; shift
-    local end=$(( $(now_ms) + limit * 1000 ))
-    while :; do
-        "$S/screenshot.sh" "$win" "$st/shot.png" 2>/dev/null &&
-            "$CHECK" "$st/shot.png" "$@" > "$st/check.txt" 2>&1 && return 0
-        [ "$(now_ms)" -lt "$end" ] || fail "meter never showed: $*"
-        sleep 0.05
-    done
-}
-
-alive() { kill -0 "$app" 2>/dev/null && [ -n "$(xdotool search --all --onlyvisible --pid "$app" --name '^Spectrum$')" ]; }
+alive() { kill -0 "$app" 2>/dev/null && main_window >/dev/null; }
 
 # close_within MS: the close button ends the player with status 0 in time.
 close_within() {

@@ -3,7 +3,7 @@
 # keys: the dialog's completer may open a popup after each "/", and keys typed
 # while that popup maps can be lost, leaving only the folder part typed (seen
 # under load and in sanitizer builds). So type up to each "/" and pause.
-# Usage: DISPLAY=:N type-path.sh PATH   (tests/e2e retypes on failure instead)
+# Usage: DISPLAY=:N type-path.sh PATH   (the test scripts retype on failure instead)
 set -eu
 rest=$1
 while [ -n "$rest" ]; do
