@@ -162,8 +162,8 @@ def main():
         env.pop(k, None)
     try:
         mp3 = os.path.join(st, "music.mp3")
-        # A 440 Hz tone at half scale, the file's whole length.
-        subprocess.run([make_tone, mp3, "440", str(a.seconds), "0.5"], check=True)
+        # A tune at half scale that moves the meter every frame, the file's whole length.
+        subprocess.run([make_tone, mp3, "music", str(a.seconds), "0.5"], check=True)
         env["DISPLAY"] = support("xvfb-start.sh", st)
         env.update([support("pulse-start.sh", st).split("=", 1)])
         env["QT_QPA_PLATFORM"] = "xcb"
@@ -175,7 +175,7 @@ def main():
         base = run_mpg123(mp3, a.seconds, env, monitor) if a.seconds <= 60 else None
         if base is None:   # mpg123 over the first minute only: a rate needs no more
             cut = os.path.join(st, "minute.mp3")
-            subprocess.run([make_tone, cut, "440", str(base_seconds), "0.5"], check=True)
+            subprocess.run([make_tone, cut, "music", str(base_seconds), "0.5"], check=True)
             base = run_mpg123(cut, base_seconds, env, monitor)
         player = run_player(spectrum, mp3, a.seconds, env, monitor)
     finally:

@@ -1,6 +1,8 @@
 // Writes a test tone for the end-to-end tests: a sine at 44100 Hz, stereo,
-// as 16-bit WAV or as MP3, chosen by the file's extension.
-// Usage: make-tone OUT.wav|OUT.mp3 FREQUENCY_HZ SECONDS [AMPLITUDE 0..1]
+// as 16-bit WAV or as MP3, chosen by the file's extension. FREQUENCY "music"
+// writes a tune instead: a new note every 150 ms, each a decaying tone with an
+// overtone, over every band of the meter, so that every frame differs.
+// Usage: make-tone OUT.wav|OUT.mp3 FREQUENCY_HZ|music SECONDS [AMPLITUDE 0..1]
 #include <sndfile.h>
 
 #include <cmath>
@@ -10,13 +12,32 @@
 #include <string>
 #include <vector>
 
+namespace {
+
+// The tune at time t seconds, within [-1, 1]: notes of 150 ms walking over
+// 80 Hz to 10 kHz in a fixed, irregular order.
+double Tune(double t) {
+  constexpr double kNoteSeconds = 0.15;
+  const auto note = static_cast<long>(t / kNoteSeconds);
+  const double since = t - double(note) * kNoteSeconds;
+  const double step = double((note * 37) % 64) / 63.0;   // 0..1, irregular
+  const double hz = 80.0 * std::pow(125.0, step);         // 80 Hz .. 10 kHz
+  const double decay = std::exp(-since * 12.0);
+  const double w = 2 * std::numbers::pi * hz * since;
+  return decay * (0.7 * std::sin(w) + 0.3 * std::sin(2.0 * w));
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
   if (argc < 4 || argc > 5) {
-    std::fprintf(stderr, "usage: make-tone OUT.wav|OUT.mp3 FREQUENCY_HZ SECONDS [AMPLITUDE]\n");
+    std::fprintf(stderr,
+                 "usage: make-tone OUT.wav|OUT.mp3 FREQUENCY_HZ|music SECONDS [AMPLITUDE]\n");
     return 2;
   }
   const std::string out = argv[1];
-  const double frequency = std::atof(argv[2]);
+  const bool music = std::string(argv[2]) == "music";
+  const double frequency = music ? 0.0 : std::atof(argv[2]);
   const double seconds = std::atof(argv[3]);
   const double amplitude = argc == 5 ? std::atof(argv[4]) : 0.5;
   constexpr int kRate = 44100; // Hz
@@ -40,7 +61,7 @@ int main(int argc, char** argv) {
     block.resize(static_cast<std::size_t>(count * kChannels));
     for (sf_count_t i = 0; i < count; ++i) {
       const double t = double(start + i) / kRate;
-      const auto v = float(amplitude * std::sin(2 * std::numbers::pi * frequency * t));
+      const auto v = float(amplitude * (music ? Tune(t) : std::sin(2 * std::numbers::pi * frequency * t)));
       for (int c = 0; c < kChannels; ++c)
         block[static_cast<std::size_t>(i * kChannels + c)] = v;
     }
