@@ -5,15 +5,17 @@
 
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 
 TPaintBox::TPaintBox(QWidget* owner) : QWidget(owner), Canvas(FSurface) {
-  // Every paint covers the whole box, so nothing beneath needs painting first.
+  // Every paint covers all of what it is asked to paint, so nothing beneath
+  // needs painting first.
   setAttribute(Qt::WA_OpaquePaintEvent);
-  FSurface.OnChanged = [this] { update(); };
+  FSurface.OnChanged = [this] { SchedulePresent(); };
   Resize(105, 105);
 }
 
@@ -27,29 +29,66 @@ void TPaintBox::SetHeight(int height) {
 
 void TPaintBox::Resize(int width, int height) {
   FSurface.Resize(width, height);
+  FShown = QImage(FSurface.Width(), FSurface.Height(), QImage::Format_RGB32);
+  FOnScreen.assign(FSurface.Pixels().begin(), FSurface.Pixels().end());
   resize(FSurface.Width(), FSurface.Height());
   update();
 }
 
-void TPaintBox::paintEvent(QPaintEvent*) {
+void TPaintBox::SchedulePresent() {
+  // The meter copies twice a frame; one look after both is enough.
+  if (FPresentPending)
+    return;
+  FPresentPending = true;
+  QMetaObject::invokeMethod(this, [this] { Present(); }, Qt::QueuedConnection);
+}
+
+void TPaintBox::Present() {
+  FPresentPending = false;
+  // Repaint only the rectangle around the pixels that differ from the screen:
+  // most of a meter frame is the same as the last one, and a frame at rest
+  // costs no repaint at all.
   const int w = FSurface.Width(), h = FSurface.Height();
-  if (w == 0 || h == 0)
+  int left = w, right = -1, top = h, bottom = -1;
+  for (int y = 0; y < h; ++y) {
+    const TColor* now = FSurface.Row(y);
+    const TColor* shown = FOnScreen.data() + static_cast<std::size_t>(y) * w;
+    if (std::equal(now, now + w, shown))
+      continue;
+    top = std::min(top, y);
+    bottom = y;
+    for (int x = 0; x < w; ++x)
+      if (now[x] != shown[x]) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  }
+  if (bottom >= 0)
+    update(QRect(left, top, right - left + 1, bottom - top + 1));
+}
+
+void TPaintBox::paintEvent(QPaintEvent* event) {
+  const int w = FSurface.Width(), h = FSurface.Height();
+  const QRect area = event->rect() & QRect(0, 0, w, h);
+  if (area.isEmpty())
     return;
   // TColor is 0x00BBGGRR; the image wants opaque 0xFFRRGGBB (a zero top byte
-  // would turn transparent on a surface with alpha).
-  if (FShown.size() != QSize(w, h))
-    FShown = QImage(w, h, QImage::Format_RGB32);
-  for (int y = 0; y < h; ++y) {
+  // would turn transparent on a surface with alpha). Only the area painted is
+  // converted; the rest of the image still holds what the screen shows.
+  for (int y = area.top(); y <= area.bottom(); ++y) {
     const TColor* from = FSurface.Row(y);
+    TColor* onScreen = FOnScreen.data() + static_cast<std::size_t>(y) * w;
     auto* to = reinterpret_cast<QRgb*>(FShown.scanLine(y));
-    for (int x = 0; x < w; ++x)
-      to[x] =
-          0xFF000000u | ((from[x] & 0xFFu) << 16) | (from[x] & 0xFF00u) | ((from[x] >> 16) & 0xFFu);
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const TColor c = from[x];
+      onScreen[x] = c;
+      to[x] = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+    }
   }
   QPainter painter(this);
   const qreal ratio = devicePixelRatioF();
   if (ratio == 1.0) {
-    painter.drawImage(QPoint(0, 0), FShown);
+    painter.drawImage(area.topLeft(), FShown, area);
     return;
   }
   const int scale = std::max(1, int(std::floor(ratio + 1e-6))); // device pixels per pixel

@@ -1,6 +1,7 @@
 // TPaintBox: a drawing area with a canvas and a click event. Its canvas draws
 // on a surface of the paint box's size; block copies onto that surface
-// schedule a repaint, and a paint only presents the surface.
+// schedule a repaint of what they changed, and a paint only presents the
+// surface.
 #pragma once
 
 #include "Canvas.h"
@@ -9,6 +10,8 @@
 
 #include <QImage>
 #include <QWidget>
+
+#include <vector>
 
 class TPaintBox : public QWidget {
   Q_OBJECT
@@ -45,9 +48,13 @@ protected:
 
 private:
   void Resize(int width, int height);
+  void SchedulePresent();
+  void Present();
 
   Raster FSurface;
-  QImage FShown; // FSurface as the screen takes it, kept between paints
+  QImage FShown;                     // FSurface as the screen takes it, kept between paints
+  std::vector<TColor> FOnScreen;     // the surface's pixels as last painted, row by row
+  bool FPresentPending = false;      // a Present() is queued
   TNotifyEvent FOnClick;
   bool FPressed = false; // a left press inside has not been released yet
 

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QWidget>
 
@@ -20,11 +21,14 @@ namespace {
 class PaintCounter : public QObject {
 public:
   int Paints = 0;
+  QRect LastArea; // of the latest paint, in paint box pixels
 
 protected:
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint)
+    if (event->type() == QEvent::Paint) {
       ++Paints;
+      LastArea = static_cast<QPaintEvent*>(event)->rect();
+    }
     return false;
   }
 };
@@ -79,6 +83,29 @@ TEST(PaintBox, BlockCopiesRepaintOnceAndAPaintShowsEachPixelAsA2x2Block) {
       EXPECT_EQ(shown.pixelColor(x, y).name().toStdString(), want.name().toStdString())
           << "device pixel " << x << "," << y;
     }
+}
+
+TEST(PaintBox, RepaintsOnlyWhatACopyChanged) {
+  Shown s;
+  PaintCounter counter;
+  s.box->installEventFilter(&counter);
+  ASSERT_TRUE(ProcessUntil([&] { return counter.Paints > 0; })) << "never painted";
+  QApplication::processEvents();
+
+  Raster frame(5, 4); // black, as the screen already is
+  counter.Paints = 0;
+  BitBlt(s.box->Canvas.Handle(), 0, 0, 5, 4, &frame, 0, 0, SRCCOPY);
+  ProcessUntil([&] { return counter.Paints > 0; });
+  EXPECT_EQ(counter.Paints, 0) << "a copy that changes nothing repaints nothing";
+
+  frame.SetPixel(1, 2, clRed);
+  frame.SetPixel(3, 1, clGreen);
+  BitBlt(s.box->Canvas.Handle(), 0, 0, 5, 4, &frame, 0, 0, SRCCOPY);
+  ASSERT_TRUE(ProcessUntil([&] { return counter.Paints > 0; })) << "a change did not repaint";
+  EXPECT_EQ(counter.LastArea, QRect(1, 1, 3, 2)) << "the rectangle around the changed pixels";
+  const QImage shown = s.box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(shown.pixelColor(2, 4).name().toStdString(), "#ff0000");
+  EXPECT_EQ(shown.pixelColor(6, 2).name().toStdString(), "#008000");
 }
 
 TEST(PaintBox, PaintsNothingOfItsOwn) {
