@@ -98,6 +98,9 @@ case_mp3_lowercase() {
     record; start_player; choose "$st/song.mp3"
     # Coding noise lifts other bands a little; the tone's band must stand out.
     expect_meter 5 --lit "$TONE_BAND:$TONE_SEGMENTS" --others any --peaks any
+    # Let it be heard a while: the meter shows the tone as soon as the first
+    # block of it is heard, and closing drops what the server still buffers.
+    sleep 0.5
     close_window
     stop_recording; expect_tone
 }
