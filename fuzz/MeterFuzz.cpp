@@ -81,8 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (float& v : levels)
       v = in.Float();
     // Bit 7: fewer levels than bands, or more.
-    const std::size_t passed =
-        control & 0x80 ? static_cast<std::size_t>(count) / 2 : levels.size();
+    const std::size_t passed = control & 0x80 ? static_cast<std::size_t>(count) / 2 : levels.size();
     meter.Draw(&target, std::span<const float>(levels.data(), passed));
 
     const Raster& buffer = meter.Buffer();

@@ -21,7 +21,8 @@ constexpr std::size_t kMaxSeedBytes = 64 * 1024;
 
 void Write(const fs::path& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 // A sine in any integer width (8-bit is unsigned, as WAV stores it) or float.
@@ -29,7 +30,8 @@ Bytes Samples(const WavLayout& layout, double seconds) {
   const auto frames = static_cast<std::size_t>(seconds * layout.rate);
   Bytes b;
   for (std::size_t i = 0; i < frames; ++i) {
-    const double v = 0.7 * std::sin(2 * std::numbers::pi * 440.0 * static_cast<double>(i) / layout.rate);
+    const double v =
+        0.7 * std::sin(2 * std::numbers::pi * 440.0 * static_cast<double>(i) / layout.rate);
     for (int c = 0; c < layout.channels; ++c) {
       if (layout.format == kWavFloat) {
         const Bytes f = FloatSamples({static_cast<float>(v)});
@@ -37,7 +39,8 @@ Bytes Samples(const WavLayout& layout, double seconds) {
         continue;
       }
       const int bytes = layout.bits / 8;
-      const auto s = static_cast<std::int64_t>(std::llround(v * (std::pow(2.0, layout.bits - 1) - 1)));
+      const auto s =
+          static_cast<std::int64_t>(std::llround(v * (std::pow(2.0, layout.bits - 1) - 1)));
       if (bytes == 1) {
         b.push_back(static_cast<std::uint8_t>(s + 128));
         continue;
@@ -99,13 +102,17 @@ int main(int argc, char** argv) {
   fs::create_directories(meter);
 
   const WavLayout layouts[] = {
-      {.channels = 2, .rate = 44100, .bits = 16}, {.channels = 1, .rate = 8000, .bits = 8},
-      {.channels = 2, .rate = 48000, .bits = 24}, {.channels = 1, .rate = 96000, .bits = 32},
-      {.channels = 6, .rate = 48000, .bits = 16}, {.format = kWavFloat, .channels = 1, .rate = 22050, .bits = 32},
+      {.channels = 2, .rate = 44100, .bits = 16},
+      {.channels = 1, .rate = 8000, .bits = 8},
+      {.channels = 2, .rate = 48000, .bits = 24},
+      {.channels = 1, .rate = 96000, .bits = 32},
+      {.channels = 6, .rate = 48000, .bits = 16},
+      {.format = kWavFloat, .channels = 1, .rate = 22050, .bits = 32},
   };
   int n = 0;
   for (const WavLayout& layout : layouts)
-    Write(decode / ("sound-" + std::to_string(n++) + ".wav"), WavFile(layout, Samples(layout, 0.02)));
+    Write(decode / ("sound-" + std::to_string(n++) + ".wav"),
+          WavFile(layout, Samples(layout, 0.02)));
   Write(decode / "silent.mp3", SilentMp3(8));
   WriteMp3(decode / "tone-44100-stereo.mp3", 44100, 2, 0.1);
   WriteMp3(decode / "tone-22050-mono.mp3", 22050, 1, 0.1);
@@ -126,7 +133,7 @@ int main(int argc, char** argv) {
   Write(meter / "tall", Levels({{0, 200}, {0, 1e9f}, {0, -1e9f}, {0, 0}}));
   Write(meter / "not-finite", Levels({{0, nan}, {0, inf}, {0, -inf}, {0, 5}}));
   Write(meter / "show-peaks-byte", Levels({{2 | (7 << 2), 30}, {2 | (1 << 2), 0}, {0, 0}}));
-  Write(meter / "geometry", Levels({{0, 30}, {1, 0}, {0, 100}}, 1,
-                                   {60, 40, 16, 3, 2, 1, 10, 20, 8, 24}));
+  Write(meter / "geometry",
+        Levels({{0, 30}, {1, 0}, {0, 100}}, 1, {60, 40, 16, 3, 2, 1, 10, 20, 8, 24}));
   return 0;
 }

@@ -4,8 +4,8 @@
 
 class TSpectrum;
 
-inline constexpr int kMeterWidth = 169;  // pixels, the paint box's width
-inline constexpr int kMeterHeight = 81;  // pixels, the paint box's height
+inline constexpr int kMeterWidth = 169; // pixels, the paint box's width
+inline constexpr int kMeterHeight = 81; // pixels, the paint box's height
 
 // Writes the window's colours, limits, falls and geometry onto the meter.
 void ApplyMeterSettings(TSpectrum& meter);

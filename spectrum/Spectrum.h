@@ -36,7 +36,7 @@ private:
   std::int32_t FBandCount = 0;
 
 public:
-  std::uint8_t ShowPeaks = 1;  // 1: peak markers are updated and drawn; else bars only
+  std::uint8_t ShowPeaks = 1; // 1: peak markers are updated and drawn; else bars only
   TColor BackColor = clBlack;
   std::int32_t LowLimit = 15;  // pixels: at or below it, LowColor
   std::int32_t HighLimit = 30; // pixels: at or above it, HighColor

@@ -20,8 +20,8 @@ public:
   static std::unique_ptr<FrameSource> OpenFile(const std::string& path, int outputRate,
                                                std::string& error);
   // data must outlive the source.
-  static std::unique_ptr<FrameSource> OpenMemory(const void* data, std::size_t size,
-                                                 int outputRate, std::string& error);
+  static std::unique_ptr<FrameSource> OpenMemory(const void* data, std::size_t size, int outputRate,
+                                                 std::string& error);
   ~FrameSource();
   FrameSource(const FrameSource&) = delete;
   FrameSource& operator=(const FrameSource&) = delete;

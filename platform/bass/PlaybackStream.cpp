@@ -39,14 +39,14 @@ bool PlaybackStream::Start(const std::string& mediaName, std::string& error) {
     return false;
   }
   const pa_sample_spec sampleFormat{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(FRate),
-                            FrameQueue::kChannels};
+                                    FrameQueue::kChannels};
   pa_channel_map map;
   pa_channel_map_init_stereo(&map);
   pa_proplist* props = pa_proplist_new();
   pa_proplist_sets(props, PA_PROP_MEDIA_NAME, mediaName.c_str());
   pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "music");
-  FStream =
-      pa_stream_new_with_proplist(FConnection.Context(), mediaName.c_str(), &sampleFormat, &map, props);
+  FStream = pa_stream_new_with_proplist(FConnection.Context(), mediaName.c_str(), &sampleFormat,
+                                        &map, props);
   pa_proplist_free(props);
   if (!FStream) {
     error = "the sound server refused the stream: " + FConnection.LastError();
@@ -58,8 +58,8 @@ bool PlaybackStream::Start(const std::string& mediaName, std::string& error) {
   const std::uint32_t unset = static_cast<std::uint32_t>(-1);
   const pa_buffer_attr attr{
       unset,
-      static_cast<std::uint32_t>(
-          pa_usec_to_bytes(static_cast<pa_usec_t>(kTargetLatencyMs) * PA_USEC_PER_MSEC, &sampleFormat)),
+      static_cast<std::uint32_t>(pa_usec_to_bytes(
+          static_cast<pa_usec_t>(kTargetLatencyMs) * PA_USEC_PER_MSEC, &sampleFormat)),
       unset,
       static_cast<std::uint32_t>(
           pa_usec_to_bytes(static_cast<pa_usec_t>(kRefillMs) * PA_USEC_PER_MSEC, &sampleFormat)),

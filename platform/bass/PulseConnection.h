@@ -22,8 +22,7 @@ public:
   // whose desktop icon (and id) is iconName. On failure returns null and sets
   // error to a short reason.
   static std::unique_ptr<PulseConnection> Connect(const std::string& applicationName,
-                                                  const std::string& iconName,
-                                                  std::string& error);
+                                                  const std::string& iconName, std::string& error);
   ~PulseConnection();
   PulseConnection(const PulseConnection&) = delete;
   PulseConnection& operator=(const PulseConnection&) = delete;

@@ -20,7 +20,9 @@ struct TRect {
   int Bottom = 0;
 };
 
-inline TRect Rect(int left, int top, int right, int bottom) { return {left, top, right, bottom}; }
+inline TRect Rect(int left, int top, int right, int bottom) {
+  return {left, top, right, bottom};
+}
 
 struct TBrush {
   TColor Color = 0x00FFFFFF;

@@ -40,7 +40,8 @@ void TPaintBox::SchedulePresent() {
   if (FPresentPending)
     return;
   FPresentPending = true;
-  QMetaObject::invokeMethod(this, [this] { Present(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { Present(); }, Qt::QueuedConnection);
 }
 
 void TPaintBox::Present() {

@@ -52,9 +52,9 @@ private:
   void Present();
 
   Raster FSurface;
-  QImage FShown;                     // FSurface as the screen takes it, kept between paints
-  std::vector<TColor> FOnScreen;     // the surface's pixels as last painted, row by row
-  bool FPresentPending = false;      // a Present() is queued
+  QImage FShown;                 // FSurface as the screen takes it, kept between paints
+  std::vector<TColor> FOnScreen; // the surface's pixels as last painted, row by row
+  bool FPresentPending = false;  // a Present() is queued
   TNotifyEvent FOnClick;
   bool FPressed = false; // a left press inside has not been released yet
 

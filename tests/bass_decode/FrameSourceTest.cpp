@@ -24,7 +24,8 @@ std::unique_ptr<FrameSource> Open(const std::string& path) {
 }
 
 // A tone file of frames frames, stereo unless told otherwise.
-std::string ToneFile(const ScratchDir& dir, const std::string& name, SoundSpec format, long frames) {
+std::string ToneFile(const ScratchDir& dir, const std::string& name, SoundSpec format,
+                     long frames) {
   const std::string path = dir.File(name);
   WriteSound(path, format, frames, [&](long i, int ch) { return Tone(i, ch, format.Rate); });
   return path;

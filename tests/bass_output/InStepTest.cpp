@@ -25,7 +25,8 @@ TEST(InStep, FirstAnswerSeeingTheToneComesWhenTheServerPlaysIt) {
       path,
       ToneWav({.silentFrames = kToneStart, .toneFrames = 22050, .hz = 1000, .amplitude = 1.0})));
   std::string error;
-  auto connection = PulseConnection::Connect("Spectrum", "io.github.spectrum_meter.Spectrum", error);
+  auto connection =
+      PulseConnection::Connect("Spectrum", "io.github.spectrum_meter.Spectrum", error);
   ASSERT_TRUE(connection) << error;
   auto source = FrameSource::OpenFile(path, kRate, error);
   ASSERT_TRUE(source) << error;

@@ -20,8 +20,8 @@ double Tune(double t) {
   constexpr double kNoteSeconds = 0.15;
   const auto note = static_cast<long>(t / kNoteSeconds);
   const double since = t - double(note) * kNoteSeconds;
-  const double step = double((note * 37) % 64) / 63.0;   // 0..1, irregular
-  const double hz = 80.0 * std::pow(125.0, step);         // 80 Hz .. 10 kHz
+  const double step = double((note * 37) % 64) / 63.0; // 0..1, irregular
+  const double hz = 80.0 * std::pow(125.0, step);      // 80 Hz .. 10 kHz
   const double decay = std::exp(-since * 12.0);
   const double w = 2 * std::numbers::pi * hz * since;
   return decay * (0.7 * std::sin(w) + 0.3 * std::sin(2.0 * w));
@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
     block.resize(static_cast<std::size_t>(count * kChannels));
     for (sf_count_t i = 0; i < count; ++i) {
       const double t = double(start + i) / kRate;
-      const auto v = float(amplitude * (music ? Tune(t) : std::sin(2 * std::numbers::pi * frequency * t)));
+      const auto v =
+          float(amplitude * (music ? Tune(t) : std::sin(2 * std::numbers::pi * frequency * t)));
       for (int c = 0; c < kChannels; ++c)
         block[static_cast<std::size_t>(i * kChannels + c)] = v;
     }

@@ -80,7 +80,8 @@ TEST_P(HostileDecode, PlaysWhatItCanOrFailsCleanly) {
     }
     if (file.maxFileFrames) {
       // What the file holds, resampled, plus the resampler's tail.
-      const double bound = static_cast<double>(file.maxFileFrames) * rate / file.fileRate + rate / 20;
+      const double bound =
+          static_cast<double>(file.maxFileFrames) * rate / file.fileRate + rate / 20;
       EXPECT_LE(static_cast<double>(d.frames), bound);
     }
   }

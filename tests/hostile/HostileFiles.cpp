@@ -24,7 +24,9 @@ void PutTag(Bytes& b, const char* tag) {
     b.push_back(static_cast<std::uint8_t>(tag[i]));
 }
 
-Bytes Prefix(const Bytes& b, std::size_t n) { return Bytes(b.begin(), b.begin() + n); }
+Bytes Prefix(const Bytes& b, std::size_t n) {
+  return Bytes(b.begin(), b.begin() + n);
+}
 
 Bytes Concat(Bytes a, const Bytes& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -63,7 +65,8 @@ Bytes Pcm16Sine(std::uint32_t rate, int channels, double seconds, double hz, dou
   Bytes b;
   b.reserve(frames * static_cast<std::size_t>(channels) * 2);
   for (std::size_t i = 0; i < frames; ++i) {
-    const double v = amplitude * std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) / rate);
+    const double v =
+        amplitude * std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) / rate);
     const auto s = static_cast<std::int16_t>(std::lround(v * 32767));
     for (int c = 0; c < channels; ++c)
       Put16(b, static_cast<std::uint16_t>(s));
@@ -177,8 +180,7 @@ std::vector<HostileFile> HostileFiles() {
       {"zero-channels.wav", WavFile({.channels = 0}, sineData), Outcome::Fails},
       {"zero-rate.wav", WavFile({.rate = 0}, sineData), Outcome::Fails},
       {"thousand-channels.wav", WavFile(thousand, thousandData), Outcome::Either, 100},
-      {"zero-block-align.wav", WavFile({.blockAlign = 0}, sineData), Outcome::Either,
-       kSineFrames},
+      {"zero-block-align.wav", WavFile({.blockAlign = 0}, sineData), Outcome::Either, kSineFrames},
       {"wav-named.mp3", sine, Outcome::Plays, kSineFrames},
       {"mp3-cut-mid-frame.mp3", mp3Cut, Outcome::Plays, 41 * mp3Frames},
       {"id3-only.mp3", Id3Tag(), Outcome::Fails},

@@ -18,11 +18,11 @@ inline constexpr std::uint16_t kWavFloat = 3;
 struct WavLayout {
   std::uint16_t format = kWavPcm;
   std::uint16_t channels = 2;
-  std::uint32_t rate = 44100;     // Hz
-  std::uint16_t bits = 16;        // per sample
+  std::uint32_t rate = 44100;                   // Hz
+  std::uint16_t bits = 16;                      // per sample
   std::optional<std::uint16_t> blockAlign = {}; // bytes per frame
-  std::optional<std::uint32_t> riffSize = {};  // bytes after the RIFF size field
-  std::optional<std::uint32_t> dataSize = {};  // bytes the data chunk claims
+  std::optional<std::uint32_t> riffSize = {};   // bytes after the RIFF size field
+  std::optional<std::uint32_t> dataSize = {};   // bytes the data chunk claims
 };
 
 Bytes WavFile(const WavLayout& layout, const Bytes& data);
@@ -52,7 +52,7 @@ enum class Outcome {
 };
 
 struct HostileFile {
-  std::string name;     // also the file name, with its extension
+  std::string name; // also the file name, with its extension
   Bytes bytes;
   Outcome outcome;
   // Upper bound on the file's frames at its own rate, when it plays; 0 when

@@ -82,7 +82,8 @@ TEST_F(HostileOutput, NothingIsHeardBeyondFullScale) {
     // Every file here lasts 0.1 s at most; let it reach the monitor.
     const auto start = std::chrono::steady_clock::now();
     float fft[1025];
-    while (BASS_ChannelGetData(stream, fft, kFft2048Request) != kDataError && SecondsSince(start) < 3)
+    while (BASS_ChannelGetData(stream, fft, kFft2048Request) != kDataError &&
+           SecondsSince(start) < 3)
       std::this_thread::sleep_for(20ms);
     std::this_thread::sleep_for(200ms);
   }

@@ -33,7 +33,8 @@ TempDir::~TempDir() {
 
 void WriteBytes(const fs::path& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 Watchdog::Watchdog(std::chrono::milliseconds limit, std::string what) {
@@ -82,7 +83,9 @@ std::string StderrCapture::Take() {
   return text.str();
 }
 
-StderrCapture::~StderrCapture() { Take(); }
+StderrCapture::~StderrCapture() {
+  Take();
+}
 
 namespace {
 
