@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Install rules and the Debian package: the two programs, the launcher, the
 # icon, the AppStream metadata and the manual pages, laid out for a /usr prefix.
 # Included at the very end of the top-level CMakeLists.txt, so every target of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: arbitrary bytes as an audio file through the decoder, the
 // resampler (at a few output rates), the down-mix and the analyser. A file
 // either fails with a one-line reason or yields frames that are finite and

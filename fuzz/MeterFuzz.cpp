@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: arbitrary level sequences and ShowPeaks changes through the
 // meter. Every frame must reach the target whole and hold only the meter's
 // colours; with the window's settings nothing may be drawn outside the band

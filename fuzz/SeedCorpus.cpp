@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the fuzzers' seed corpus: small sound files of every layout the
 // decoder reads, the hostile files of the tests, and level sequences for the
 // meter. Usage: fuzz_seeds DIR (writes DIR/decode/ and DIR/meter/).

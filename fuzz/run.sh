@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets with clang (libFuzzer, ASan, UBSan) in build-fuzz/
 # and runs each for SECONDS on a corpus seeded from generated files. The
 # corpus grows in build-fuzz/corpus/TARGET across runs; a crash, a leak or a

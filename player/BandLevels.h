@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Band levels: 16 heights in meter pixels from 1025 FFT magnitudes.
 #pragma once
 

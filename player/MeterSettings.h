@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The meter as the player's window shows it: its size and settings, shared
 // by the window and the headless renderer so both draw the same frames.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: plays the chosen file and shows its live meter.
 #pragma once
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what the tests need, then builds and runs the whole suite twice:
 # a normal build (build/) and one with AddressSanitizer and UBSan (build-asan/).
 # Warnings are errors in both.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TSpectrum: an LED-style bar meter. Each band is a column of one-pixel
 // segments two rows apart, green, yellow or red by height, that jumps up to
 // its level at once and sinks back a fixed amount per frame, with an optional

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PNG output through Qt's image writer; needs no application object.
 #include "FramePng.h"
 

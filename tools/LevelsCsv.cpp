@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Levels are printed with %.9g, enough digits to give back the same float.
 #include "LevelsCsv.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The band levels of every tick as CSV: frame,time_ms,b0,...,b15.
 #pragma once
 

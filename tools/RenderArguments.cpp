@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Parsing of spectrum-render's options.
 #include "RenderArguments.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line of spectrum-render:
 //   spectrum-render [--levels FILE.csv] [--frames DIR] [--seconds S] AUDIOFILE
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tick i covers the frames [i x 1764 - 2048, i x 1764); frames before the
 // start and after the end of the file are silence.
 #include "TickRenderer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player's tick without a display or sound server: every 40 ms of the
 // file's output the FFT of the 2048 frames before that moment, the band
 // levels and, if wanted, one meter frame drawn as the window draws it.

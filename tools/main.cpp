@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // spectrum-render: the player's meter pipeline run over a file without a
 // display or sound server, writing band levels as CSV and frames as PNGs.
 #include "FramePng.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of decoding, analysis and the headless tick loop, each measured
 // against the bare library call it is built on, in the same run. The ratios
 // are printed after the table.

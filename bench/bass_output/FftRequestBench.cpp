@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One FFT request as the player's tick makes it (copy the window out of the
 // output history, window, transform, magnitudes) against one bare
 // fftwf_execute of the same size and planning. Compare the two in one run:

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Write a long 16-bit mono WAV of music-like sound for the long run: a
 chord whose notes and loudness change every half second, so the meter never
 rests. Mono at 22050 Hz keeps 30 minutes near 80 MB and makes the player

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The long run: the real player plays a long file on a private Xvfb and a
 # private PulseAudio for SECONDS (default 1800) while its resident memory and
 # CPU time are sampled every 10 s. Reports the memory growth after warm-up,

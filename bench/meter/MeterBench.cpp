@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of one meter frame and of the band levels, each beside a baseline run
 // in the same process: compare BM_MeterDraw with BM_FillAndTwoCopies (the
 // memory traffic every frame needs) and BM_BandLevels with BM_PlainSum (the

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What playing costs: the player against mpg123, side by side in one run, on
 one private Xvfb and one private PulseAudio null sink, playing the same MP3.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The FFT behind the meter, over FFTW's single-precision real transform.
 #include "Analyser.h"
 

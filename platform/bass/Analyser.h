@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Magnitudes of the 2048-point real FFT of a Hann-windowed mono block.
 // Planned once; nothing is allocated per call.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One line per failure on standard error, written in one call so that lines
 // from the playback thread and the caller's thread never interleave.
 #include "AudioError.h"

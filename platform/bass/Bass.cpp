@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The six library calls over one connection to the sound server and the
 // streams played on it. All of them come from the caller's one thread; the
 // threads behind a stream are the stream's own (see Channel).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The audio library the player calls: open a file, play it on the default
 // output of the sound server, and report the FFT of what is heard now.
 //

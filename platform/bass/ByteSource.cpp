@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File and memory input for the decoders.
 #include "ByteSource.h"
 

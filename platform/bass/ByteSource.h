@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bytes of an encoded file, on disk or in memory, read in order with
 // seeking: what the decoders pull their input from.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playing one decoded file and answering the FFT request for what is heard.
 #include "Channel.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One stream of the audio library: a decoded file, the thread that decodes it
 // ahead, its stream on the server, the history of what it handed over, and
 // the analyser that answers the FFT request from that history.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding runs ahead of the server on its own thread, so neither the
 // caller's thread nor the server's callback ever waits for the decoder.
 #include "DecodeThread.h"

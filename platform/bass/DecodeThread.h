@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The library's own decoding thread: reads a FrameSource block by block into
 // a FrameQueue, keeping the queue full, until the source ends or the thread
 // is stopped.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One encoded format turned into float frames at the file's own rate and
 // channel count. FrameSource picks the decoder by the file's content.
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # bass_decode: a file (or memory block) as stereo float frames at the output
 # rate, and the FFT analyser. No sound server needed.
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET GLOBAL sndfile)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ring between the decode thread and the server's write callback.
 #include "FrameQueue.h"
 

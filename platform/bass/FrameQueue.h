@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stereo frames decoded ahead of the server's requests: a bounded ring sized
 // once at construction.
 //

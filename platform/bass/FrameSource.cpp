@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The decoding pipeline: bytes -> decoder chosen by content -> stereo,
 // cleaned -> resampled to the output rate when the rates differ -> clamped.
 #include "FrameSource.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file as frames at the output rate, ready for the sound server: decoded in
 // small blocks (memory does not grow with the file's length), resampled when
 // the file's rate differs from the output rate, mono copied to both sides,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MP3 decoding straight through libmpg123. libsndfile's MP3 path would let
 // libmpg123 print notes on standard error for damaged input; here the quiet
 // flag is ours to set.

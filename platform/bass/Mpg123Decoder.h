@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MPEG audio (MP3) through libmpg123, from a ByteSource: quiet, gapless,
 // ID3v2 tags skipped unread however large their pictures.
 #pragma once

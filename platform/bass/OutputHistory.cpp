@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A ring indexed by absolute position; positions it cannot answer for read as
 // silence.
 #include "OutputHistory.h"

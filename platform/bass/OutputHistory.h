@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mono mix of everything handed to the sound server, kept by absolute
 // frame position (frame 0 is the first frame of the stream) for the last
 // capacity frames; the FFT request reads its window from here.

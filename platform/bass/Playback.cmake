@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # bass: the library calls the player makes, over libpulse, playing what
 # bass_decode decodes.
 pkg_check_modules(LIBPULSE REQUIRED IMPORTED_TARGET libpulse)

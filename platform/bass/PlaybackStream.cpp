@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A pulse playback stream fed from the decode queue, with the position the
 // listener hears taken from the latency the server reports.
 #include "PlaybackStream.h"

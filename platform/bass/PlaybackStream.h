@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One stream on the sound server: 32-bit float stereo at the output rate.
 // Its write callback takes frames from the FrameQueue (silence when the queue
 // has none, which after the end of the file is what keeps the heard position

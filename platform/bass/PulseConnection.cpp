@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Connecting to the sound server with a deadline, and letting go of it
 // without waiting on the server (it may be hung or gone).
 #include "PulseConnection.h"

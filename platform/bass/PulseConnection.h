@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The connection to the sound server: a pulse threaded main loop and one
 // context on it. Everything else that talks to the server borrows both.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Holds the lock of a pulse threaded main loop for one scope. Every touch of
 // a context or stream from outside the loop's own thread goes through one.
 #pragma once

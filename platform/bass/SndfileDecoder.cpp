@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // WAV decoding through libsndfile's virtual I/O, so files and memory share
 // one path.
 #include "SndfileDecoder.h"

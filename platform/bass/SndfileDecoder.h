@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // WAV files of every encoding libsndfile reads, from a ByteSource.
 #pragma once
 

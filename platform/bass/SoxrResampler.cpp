@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libsoxr behind a small streaming interface.
 #include "SoxrResampler.h"
 

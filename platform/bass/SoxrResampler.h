@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Streaming sample-rate conversion of interleaved float frames through
 // libsoxr at high quality.
 #pragma once

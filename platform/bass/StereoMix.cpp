@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Channel mapping and the full-scale guard of the decoded signal.
 #include "StereoMix.h"
 

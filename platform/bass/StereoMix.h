@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turns decoded frames of any channel count into clean stereo: mono goes to
 // both sides; with more than two channels the first two stay left and right
 // and every further channel is heard on both sides, each side the mean of

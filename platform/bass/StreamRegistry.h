@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The library's streams by handle. Handles count up from 1 for the life of
 // the process, so a handle released by BASS_Free never names a later stream.
 #pragma once

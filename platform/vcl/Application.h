@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TApplication: the program's application object. It owns the forms, runs
 // the event loop until the main form closes, and destroys the forms after.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TBitmap: an off-screen raster with a canvas, in the display's 32-bit pixel format.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TCanvas: brush, pen, rectangle fill and one-pixel lines on a raster.
 // Every operation is clipped to the raster.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TForm: a top-level window whose layout, components and event handlers come
 // from its form description (see FormLoader.h). A form class derived from it
 // declares its component references as Q_PROPERTYs and its handlers as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a form description with Qt's JSON parser and applying it through
 // Qt's meta-object system.
 #include "FormLoader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds a form from its form description: a JSON resource compiled into the
 // program as ":/forms/<form class>.json".
 //

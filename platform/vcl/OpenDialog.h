@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TOpenDialog: the modal open-file dialog (Qt's own widget dialog).
 #pragma once
 

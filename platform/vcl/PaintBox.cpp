@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TPaintBox on a QWidget. The surface is presented at a whole number of
 // device pixels per pixel, nearest neighbour, so the meter's one-pixel LEDs
 // stay sharp on a scaled display (each pixel a 2x2 block at scale 2).

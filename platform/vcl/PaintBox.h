@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TPaintBox: a drawing area with a canvas and a click event. Its canvas draws
 // on a surface of the paint box's size; block copies onto that surface
 // schedule a repaint of what they changed, and a paint only presents the

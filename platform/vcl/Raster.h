@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A rectangle of 32-bit pixels: what a device context draws on, whether it is
 // an off-screen bitmap or the surface of a window.
 #pragma once

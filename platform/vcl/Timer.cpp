@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TTimer over a precise QTimer: a 40 ms interval stays 40 ms, not the 5 %
 // slack of Qt's default coarse timers.
 #include "Timer.h"

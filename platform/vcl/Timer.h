@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TTimer: a periodic event on the GUI thread.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every supported encoding at every rate and channel count decodes to the
 // right length and content at the 44100 Hz output.
 #include "FrameSource.h"

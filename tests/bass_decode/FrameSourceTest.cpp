@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FrameSource: cleaning of float samples, format told by content, MP3
 // variants, memory input, and failures that are reported, not printed.
 #include "FrameSource.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // spectrum-render run as a user runs it: tick count, CSV and PNG frames that
 // agree with the tone in the file, and its exit codes.
 #include "SoundFiles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fixture files and measurements shared by the decoding tests.
 #include "SoundFiles.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test helpers: a scratch folder, sound files written through libsndfile at
 // run time, reading a FrameSource to the end, and the amplitude of a tone.
 #pragma once

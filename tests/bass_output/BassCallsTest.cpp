@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The library calls against a private sound server: what is heard, how the
 // stream shows in the mixer, the FFT request, and every failure path.
 #include "Bass.h"

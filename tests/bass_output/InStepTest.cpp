@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The FFT request follows the listener: the first answer that sees a tone
 // comes when the server itself reports the tone's first frame as played.
 #include "Analyser.h"

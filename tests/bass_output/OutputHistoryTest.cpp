@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The history's window by absolute position, and the decode queue's ring,
 // around their wrap points.
 #include "OutputHistory.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A minimal float WAV writer: the tests need exact samples and nothing else.
 #include "TestFiles.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Audio files the tests write at run time: silence, then a cosine tone.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starting and stopping the private sound server through the shared test
 // support scripts.
 #include "TestServer.h"

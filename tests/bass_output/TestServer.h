@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A private PulseAudio daemon with the null sink "e2e" for one test process,
 // in a fresh temporary directory; PULSE_SERVER points at it while it lives.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a test tone for the end-to-end tests: a sine at 44100 Hz, stereo,
 // as 16-bit WAV or as MP3, chosen by the file's extension. FREQUENCY "music"
 // writes a tune instead: a new note every 150 ms, each a decaying tone with an

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # End-to-end tests of the player: the built program on a private Xvfb and a
 # private PulseAudio null sink, driven as a person would (the file dialog,
 # clicks, the close button), checked through screenshots, the sink's monitor

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Read the meter off a screenshot of the Spectrum window and check it.
 Usage: meter-check.py SHOT.png [--peaks on|off|any] [--lit BAND:MIN_SEGMENTS]
                                [--ignore BAND ...] [--others any] [--bars-only]

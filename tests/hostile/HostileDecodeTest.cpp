@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hostile and odd files through the decoder: each plays what it can or fails
 // with a one-line reason, quickly, silently, and nothing it yields is beyond
 // full scale.

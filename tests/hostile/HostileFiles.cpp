@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Building the byte images and the table of hostile files.
 #include "HostileFiles.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Byte images of audio files, sound and broken: WAV files built field by
 // field so any header value can be wrong, MP3 streams of silent frames, and
 // the table of hostile files the decoder and the player must survive. Shared

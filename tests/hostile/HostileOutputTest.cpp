@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hostile files through the audio library on a private sound server: a file
 // that cannot be played gives no stream and exactly one line on standard
 // error naming it; one that plays is never heard beyond full scale.

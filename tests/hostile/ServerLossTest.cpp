@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound server going away under the audio library: killed or frozen
 // while a file plays, or absent from the start. No call may hang; the FFT
 // sinks to silence so the meter comes to rest; BASS_Free returns promptly.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scratch files, watchdog, standard-error capture and the private server.
 #include "TestSupport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the hostile-input tests share: scratch directories, a watchdog that
 // turns a hang into a failure, capture of standard error, and a private
 // sound server the test can kill or freeze.

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real player against a sound server that goes away and files that go
 # bad, on a private Xvfb and a private PulseAudio: it must keep its window,
 # let the meter come to rest, say why in one line, and exit 0 at once when

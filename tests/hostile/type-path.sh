@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Type a path into the focused file dialog, as a person would, without losing
 # keys: the dialog's completer may open a popup after each "/", and keys typed
 # while that popup maps can be lost, leaving only the folder part typed (seen

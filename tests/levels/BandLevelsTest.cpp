@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Band levels from FFT magnitudes: which bins each band sums, and the float
 // arithmetic of the sum, the square root and the scale.
 #include "BandLevels.h"

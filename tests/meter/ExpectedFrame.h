@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Meter frames as the tests expect them: built pixel by pixel from the rows
 // and colours a test names, and compared with what the meter drew.
 #pragma once

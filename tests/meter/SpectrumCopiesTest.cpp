@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the target surface receives: two whole-raster copies per frame, the
 // first of them the bare background.
 #include "ExpectedFrame.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The meter's frames pixel by pixel: bars, markers, colours, falls and clipping.
 #include "ExpectedFrame.h"
 #include "WindowMeter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Levels no meter should meet: not a number, infinite, far beyond any raster.
 // They must draw a sane frame, quickly, without undefined behaviour.
 #include "ExpectedFrame.h"

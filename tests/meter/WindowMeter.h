@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The meter as the window sets it up (169 x 81, 16 bands, the window's
 // settings), drawing onto a target surface of its size.
 #pragma once

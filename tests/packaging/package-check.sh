@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from the build tree and checks it as installed.
 # Usage: package-check.sh deb|depends|programs|launcher|docs
 #   deb       build the package with CPack, unpack it into $PKG_STATE/root, check its file list

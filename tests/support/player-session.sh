@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the scripts that drive the real player on a private Xvfb and a
 # private PulseAudio: the state directory and its clean-up, the session's
 # environment, the file dialog, the player's window and its meter.

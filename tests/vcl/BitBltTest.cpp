@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // BitBlt between rasters: exactly the pixels whose source and destination
 // both lie inside their rasters are copied, overlapping copies within one
 // raster behave as if from a snapshot, and OnChanged follows real copies.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TCanvas on a small raster: which pixels a line and a rectangle fill set,
 // end points, clipping on every side and far-off coordinates.
 #include "Canvas.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The form loader: the player's own description, and descriptions that must
 // stop start-up with a message naming what is wrong.
 #include "FormLoader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The open-file dialog: its filter lists files regardless of the case of
 // their names, and Execute reports the file chosen or a cancel.
 #include "OpenDialog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The paint box: block copies onto its surface repaint it once, a paint
 // presents the surface in whole device pixels, and what counts as a click.
 #include "PaintBox.h"

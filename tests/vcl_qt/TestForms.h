@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Form classes for the tests of the form loader: TForm1 has the player
 // window's components and handlers, so the shipped description loads into it.
 #pragma once

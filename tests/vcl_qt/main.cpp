@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the Qt layer's tests on Qt's offscreen platform at scale 2, so the
 // paint box's presentation is checked on a HiDPI surface.
 #include <QApplication>
