@@ -149,10 +149,10 @@ TEST_P(FormatTable, LengthAndContent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, FormatTable, testing::ValuesIn(AllCases()),
-                         [](const testing::TestParamInfo<Case>& info) {
-                           return std::string(info.param.Enc.Name) + "_" +
-                                  std::to_string(info.param.Rate) + "_" +
-                                  std::to_string(info.param.Channels) + "ch";
+                         [](const testing::TestParamInfo<Case>& case_info) {
+                           return std::string(case_info.param.Enc.Name) + "_" +
+                                  std::to_string(case_info.param.Rate) + "_" +
+                                  std::to_string(case_info.param.Channels) + "ch";
                          });
 
 } // namespace

@@ -89,9 +89,9 @@ TEST_P(HostileDecode, PlaysWhatItCanOrFailsCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, HostileDecode, testing::ValuesIn(HostileFiles()),
-                         [](const testing::TestParamInfo<HostileFile>& info) {
+                         [](const testing::TestParamInfo<HostileFile>& case_info) {
                            std::string name;
-                           for (char c : info.param.name)
+                           for (char c : case_info.param.name)
                              name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return name;
                          });
@@ -190,6 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Shrink{"mp3_deleted", true, Shrink::Delete},
                     Shrink{"mp3_truncated_half", true, Shrink::TruncateHalf},
                     Shrink{"mp3_truncated_to_zero", true, Shrink::TruncateToZero}),
-    [](const testing::TestParamInfo<Shrink>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Shrink>& case_info) {
+      return std::string(case_info.param.name);
+    });
 
 } // namespace

@@ -121,8 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BrokenCase{"another form class", "\"class\": \"TForm1\"",
                                "\"class\": \"TForm2\"", "describes class 'TForm2', not TForm1"},
                     BrokenCase{"broken JSON", "\"Left\": 238,", "\"Left\": 238", "at offset"}),
-    [](const testing::TestParamInfo<BrokenCase>& info) {
-      std::string name = info.param.what;
+    [](const testing::TestParamInfo<BrokenCase>& case_info) {
+      std::string name = case_info.param.what;
       for (char& ch : name)
         if (!std::isalnum(static_cast<unsigned char>(ch)))
           ch = '_';

@@ -154,8 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ClickCase{"left, released outside", Qt::LeftButton, {1, 1}, {9, 2}, 0},
                     ClickCase{"left, pressed outside", Qt::LeftButton, {-1, 1}, {1, 1}, 0},
                     ClickCase{"right inside", Qt::RightButton, {1, 1}, {1, 1}, 0}),
-    [](const testing::TestParamInfo<ClickCase>& info) {
-      std::string name = info.param.what;
+    [](const testing::TestParamInfo<ClickCase>& case_info) {
+      std::string name = case_info.param.what;
       for (char& ch : name)
         if (!std::isalnum(static_cast<unsigned char>(ch)))
           ch = '_';
