@@ -11,11 +11,7 @@ include(GNUInstallDirs)
 set(SPECTRUM_APP_ID io.github.spectrum_meter.Spectrum)
 set(spectrum_data ${PROJECT_SOURCE_DIR}/data)
 
-foreach(program IN ITEMS spectrum spectrum-render)
-  if(TARGET ${program})
-    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  endif()
-endforeach()
+install(TARGETS spectrum spectrum-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(FILES ${spectrum_data}/${SPECTRUM_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

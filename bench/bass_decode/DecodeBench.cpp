@@ -137,8 +137,9 @@ void BM_FftBareExecute(benchmark::State& state) {
   fftwf_free(in);
 }
 
-// As the player's request runs: copy the window out of a stereo history,
-// mix it to mono, analyse.
+// A stereo window copied out, mixed to mono and analysed: the analysis with
+// the most work around it. The player's own request, which reads a history
+// that is already mono, is measured in bench/bass_output.
 void BM_FftAnalyserCallAndCopy(benchmark::State& state) {
   std::vector<float> history(2 * 4 * Analyser::kSize);
   for (std::size_t i = 0; i < history.size(); ++i)
