@@ -6,7 +6,7 @@ set -euo pipefail
 
 build_pkgs=(cmake g++ make pkg-config qt6-base-dev libsndfile1-dev libmpg123-dev
             libsoxr-dev libpulse-dev libfftw3-dev libqt6svg6 dpkg-dev file)
-test_pkgs=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
+test_pkgs=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format shellcheck
            xvfb xdotool x11-utils x11-apps imagemagick python3-xlib python3-numpy
            pulseaudio pulseaudio-utils mpg123 desktop-file-utils appstream groff-base
            pipewire pipewire-bin pipewire-pulse wireplumber dbus

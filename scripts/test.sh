@@ -1,11 +1,24 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs what the tests need, then builds and runs the whole suite twice:
-# a normal build (build/) and one with AddressSanitizer and UBSan (build-asan/).
-# Warnings are errors in both.
+# Installs what the tests need, checks the format of the C++ sources and the
+# shell scripts, then builds and runs the whole suite twice: a normal build
+# (build/) and one with AddressSanitizer and UBSan (build-asan/). Warnings are
+# errors in both.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
+
+# The tracked C++ sources must be laid out as .clang-format says, and every
+# tracked shell script (known by its name or its first line) must pass the
+# shell linter.
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+git ls-files -z | while IFS= read -r -d '' f; do
+  case ${f##*/} in
+    *.sh) printf '%s\0' "$f" ;;
+    *.*) ;;
+    *) if head -n 1 "$f" | grep -q '^#!.*sh$'; then printf '%s\0' "$f"; fi ;;
+  esac
+done | xargs -0 shellcheck
 
 jobs=$(nproc)
 run_suite() {

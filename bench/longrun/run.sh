@@ -24,8 +24,9 @@ mkdir -p "$out"
 st=$(mktemp -d /tmp/longrun.XXXXXX)
 app=; rec=
 cleanup() {
-    [ -n "$app" ] && kill "$app" 2>/dev/null || true
-    [ -n "$rec" ] && kill "$rec" 2>/dev/null || true
+    if [ -n "$app" ]; then kill "$app" 2>/dev/null || true; fi
+    if [ -n "$rec" ]; then kill "$rec" 2>/dev/null || true; fi
+    # shellcheck source=../../tests/support/lib.sh
     . "$support/lib.sh"
     stop_pidfile "$st/pulse.pid" pulseaudio
     "$support/xvfb-stop.sh" "$st" || true
@@ -37,7 +38,8 @@ trap cleanup EXIT
 echo "making $((secs + 120)) s of sound" >&2
 /usr/bin/python3 "$here/make-long-wav.py" "$st/long.wav" $((secs + 120))
 
-export DISPLAY=$("$support/xvfb-start.sh" "$st")
+DISPLAY=$("$support/xvfb-start.sh" "$st")
+export DISPLAY
 # The support script's daemon, but logging at debug level: that is where
 # PulseAudio reports each underrun of a client's stream.
 mkdir -p "$st/pulse" "$st/home"; chmod 700 "$st/pulse"

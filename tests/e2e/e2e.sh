@@ -40,7 +40,7 @@ close_window() {
     "$S/wm-delete.py" "$win" || fail "cannot send WM_DELETE_WINDOW"
     wait_exit 1000
     [ "$status" -eq 0 ] || fail "exit status $status after close"
-    if [ -z "${PULSE_SERVER##unix:$st/pulse/*}" ]; then
+    if [ -z "${PULSE_SERVER##unix:"$st"/pulse/*}" ]; then
         while [ "$(sink_inputs)" -ne 0 ]; do
             [ $(( $(now_ms) - t0 )) -lt 1000 ] || fail "stream still on the server 1 s after close"
             sleep 0.01
@@ -77,12 +77,13 @@ case_tone_wav() {
     setup; "$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" 4 0.5 || fail "no fixture"
     record; start_player; choose "$st/tone.wav"
     local info; info=$(xwininfo -id "$win")
-    grep -q 'Width: 186$' <<<"$info" && grep -q 'Height: 99$' <<<"$info" ||
+    { grep -q 'Width: 186$' <<<"$info" && grep -q 'Height: 99$' <<<"$info"; } ||
         fail "client area is not 186x99: $info"
     local props; props=$(xprop -id "$win" WM_NAME _NET_WM_WINDOW_TYPE WM_NORMAL_HINTS)
     grep -q 'WM_NAME(.*) = "Spectrum"' <<<"$props" || fail "caption: $props"
     grep -q '_NET_WM_WINDOW_TYPE_UTILITY' <<<"$props" || fail "not a tool window: $props"
-    grep -q 'minimum size: 186 by 99' <<<"$props" && grep -q 'maximum size: 186 by 99' <<<"$props" ||
+    { grep -q 'minimum size: 186 by 99' <<<"$props" &&
+        grep -q 'maximum size: 186 by 99' <<<"$props"; } ||
         fail "not of fixed size: $props"
     xprop -id "$win" _NET_WM_ICON | grep -q '^_NET_WM_ICON(CARDINAL) = ' || fail "the window has no icon"
     expect_meter 5 --lit "$TONE_BAND:$TONE_SEGMENTS"
@@ -165,7 +166,6 @@ case_played_out() {
     setup; "$MAKE_TONE" "$st/short.wav" "$TONE_HZ" 0.5 0.5 || fail "no fixture"
     start_player; choose "$st/short.wav"
     expect_meter 5 --bars-only
-    local t; t=$(now_ms)
     sleep 1
     kill -0 "$app" 2>/dev/null || fail "the player ended after the file"
     main_window >/dev/null || fail "the window went away after the file"

@@ -1,4 +1,5 @@
 #!/bin/bash
+# shellcheck disable=SC2119 # setup takes an optional argument; no case here needs it
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The real player against a sound server that goes away and files that go
 # bad, on a private Xvfb and a private PulseAudio: it must keep its window,
@@ -36,7 +37,7 @@ close_within() {
 
 # one_line_naming TEXT: standard error is exactly one line and it holds TEXT.
 one_line_naming() {
-    [ "$(wc -l < "$st/err.txt")" -eq 1 ] && grep -qF -- "$1" "$st/err.txt" ||
+    { [ "$(wc -l < "$st/err.txt")" -eq 1 ] && grep -qF -- "$1" "$st/err.txt"; } ||
         fail "standard error is not one line naming '$1'"
     echo "said: $(cat "$st/err.txt")"
 }

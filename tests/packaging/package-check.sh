@@ -37,7 +37,7 @@ has_program() {
 }
 the_deb() {
   local debs=("$PKG_STATE"/out/spectrum_"$PKG_VERSION"_*.deb)
-  [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "no package in $PKG_STATE/out" >&2; exit 1; }
+  { [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ]; } || { echo "no package in $PKG_STATE/out" >&2; exit 1; }
   echo "${debs[0]}"
 }
 
@@ -82,7 +82,7 @@ step_depends() {
   echo "Depends: $depends"
   # Package names only, one a line; alternatives and version constraints dropped.
   local names
-  names=$(tr ',|' '\n\n' <<<"$depends" | sed -e 's/(.*)//' -e 's/^ *//' -e 's/ *$//' | sort -u)
+  names=$(tr ',|' '\n' <<<"$depends" | sed -e 's/(.*)//' -e 's/^ *//' -e 's/ *$//' | sort -u)
   local wanted=()
   [ ${#programs[@]} -gt 0 ] && wanted+=(libc6)
   has_program spectrum && wanted+=(libpulse0 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6)
@@ -163,7 +163,7 @@ check_player() {
   # after a second means it loaded its libraries, Qt plugins and form, and came up without a
   # sound server.
   local work=$PKG_STATE/player
-  mkdir -p -m 700 "$work"
+  mkdir -p "$work" && chmod 700 "$work"
   env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION \
     -u QT_QPA_PLATFORMTHEME QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work" HOME="$work" \
     PULSE_SERVER="unix:$work/no-server" "$root/usr/bin/spectrum" >"$work/out" 2>"$work/err" &
@@ -186,7 +186,7 @@ step_launcher() {
   local metainfo=$root/usr/share/metainfo/$PKG_APP_ID.metainfo.xml
 
   local out
-  out=$(desktop-file-validate "$desktop" 2>&1) && [ -z "$out" ] ||
+  { out=$(desktop-file-validate "$desktop" 2>&1) && [ -z "$out" ]; } ||
     fail "desktop-file-validate: ${out:-failed}"
   local exec_line icon_line
   exec_line=$(sed -n 's/^Exec=//p' "$desktop")

@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
+# shellcheck shell=bash
 # Shared by the scripts that drive the real player on a private Xvfb and a
 # private PulseAudio: the state directory and its clean-up, the session's
 # environment, the file dialog, the player's window and its meter.
@@ -11,7 +12,7 @@ S=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export LSAN_OPTIONS="suppressions=$S/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 st=$(mktemp -d /tmp/player.XXXXXX)
-app= rec=
+app='' rec=''
 cleanup() {
     [ -n "$app" ] && kill "$app" 2>/dev/null && wait "$app" 2>/dev/null
     [ -n "$rec" ] && kill "$rec" 2>/dev/null && wait "$rec" 2>/dev/null
@@ -22,6 +23,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# shellcheck disable=SC2154 # case_name is set by the script that sources this
 fail() {
     echo "FAIL: $*" >&2
     if [ -n "${E2E_DEBUG:-}" ] && [ -n "${DISPLAY:-}" ]; then
@@ -43,6 +45,7 @@ setup() {
         export PULSE_SERVER="unix:$st/nothing-listens-here"
     else
         local env; env=$("$S/pulse-start.sh" "$st") || fail "no PulseAudio"
+        # shellcheck disable=SC2163 # env is NAME=VALUE
         export "$env"
     fi
     export QT_QPA_PLATFORM=xcb
