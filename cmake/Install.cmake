@@ -5,19 +5,15 @@
 # the project is defined by now.
 include(GNUInstallDirs)
 
-# Reverse-DNS id shared by the launcher, the icon and the metadata. The player
-# uses the same string as its window icon and as the sound server's
-# application icon name.
-set(SPECTRUM_APP_ID io.github.spectrum_meter.Spectrum)
 set(spectrum_data ${PROJECT_SOURCE_DIR}/data)
 
 install(TARGETS spectrum spectrum-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-install(FILES ${spectrum_data}/${SPECTRUM_APP_ID}.desktop
+install(FILES ${spectrum_data}/${SPECTRUM_DESKTOP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${spectrum_data}/${SPECTRUM_APP_ID}.svg
+install(FILES ${spectrum_data}/${SPECTRUM_DESKTOP_ID}.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES ${spectrum_data}/${SPECTRUM_APP_ID}.metainfo.xml
+install(FILES ${spectrum_data}/${SPECTRUM_DESKTOP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # Manual pages carry the project version and ship gzip-compressed (-n: no name

@@ -6,6 +6,7 @@
 
 #include "AudioError.h"
 #include "Channel.h"
+#include "DesktopId.h"
 #include "FrameSource.h"
 #include "PulseConnection.h"
 #include "StreamRegistry.h"
@@ -19,7 +20,7 @@ namespace {
 
 constexpr const char* kApplicationName = "Spectrum";
 // The desktop id of the program, which is also the name of its icon.
-constexpr const char* kApplicationIconName = "io.github.spectrum_meter.Spectrum";
+constexpr const char* kApplicationIconName = kDesktopId;
 constexpr const char* kMemoryName = "audio in memory"; // what a stream from memory is called
 constexpr int kDefaultDevice = -1;
 

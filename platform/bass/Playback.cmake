@@ -16,4 +16,4 @@ add_library(bass STATIC
   ${CMAKE_CURRENT_LIST_DIR}/StreamRegistry.cpp
 )
 target_include_directories(bass PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(bass PUBLIC bass_decode PkgConfig::LIBPULSE PRIVATE Threads::Threads)
+target_link_libraries(bass PUBLIC bass_decode PkgConfig::LIBPULSE PRIVATE Threads::Threads desktop_id)

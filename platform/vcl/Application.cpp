@@ -2,6 +2,7 @@
 // The application object over QApplication.
 #include "Application.h"
 
+#include "DesktopIdentity.h"
 #include "FormLoader.h"
 
 #include <cstdio>
@@ -25,8 +26,10 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize() {
-  if (!FQt)
+  if (!FQt) {
     FQt = std::make_unique<QApplication>(qtArgc, qtArgv);
+    ApplyDesktopIdentity();
+  }
 }
 
 void TApplication::AddForm(TForm* form) {

@@ -2,6 +2,7 @@
 // The library calls against a private sound server: what is heard, how the
 // stream shows in the mixer, the FFT request, and every failure path.
 #include "Bass.h"
+#include "DesktopId.h"
 #include "TestFiles.h"
 #include "TestServer.h"
 
@@ -115,7 +116,7 @@ TEST_F(BassCalls, PlaysTheFileAndShowsAsSpectrumMusicInTheMixer) {
   EXPECT_NE(inputs.find("application.name = \"Spectrum\""), std::string::npos) << inputs;
   EXPECT_NE(inputs.find("media.name = \"tone440.wav\""), std::string::npos) << inputs;
   EXPECT_NE(inputs.find("media.role = \"music\""), std::string::npos) << inputs;
-  EXPECT_NE(inputs.find("application.icon_name = \"io.github.spectrum_meter.Spectrum\""),
+  EXPECT_NE(inputs.find("application.icon_name = \"" + std::string(kDesktopId) + "\""),
             std::string::npos)
       << inputs;
   EXPECT_NE(inputs.find("float32le 2ch 44100Hz"), std::string::npos) << inputs;

@@ -3,6 +3,7 @@
 // comes when the server itself reports the tone's first frame as played.
 #include "Analyser.h"
 #include "Channel.h"
+#include "DesktopId.h"
 #include "FrameSource.h"
 #include "PlaybackStream.h"
 #include "PulseConnection.h"
@@ -26,8 +27,7 @@ TEST(InStep, FirstAnswerSeeingTheToneComesWhenTheServerPlaysIt) {
       path,
       ToneWav({.silentFrames = kToneStart, .toneFrames = 22050, .hz = 1000, .amplitude = 1.0})));
   std::string error;
-  auto connection =
-      PulseConnection::Connect("Spectrum", "io.github.spectrum_meter.Spectrum", error);
+  auto connection = PulseConnection::Connect("Spectrum", kDesktopId, error);
   ASSERT_TRUE(connection) << error;
   auto source = FrameSource::OpenFile(path, kRate, error);
   ASSERT_TRUE(source) << error;

@@ -2,9 +2,12 @@
 // The form loader: the player's own description, and descriptions that must
 // stop start-up with a message naming what is wrong.
 #include "FormLoader.h"
+#include "DesktopId.h"
+#include "DesktopIdentity.h"
 #include "TestForms.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,6 +25,17 @@ QByteArray PlayerDescription() {
   return file.readAll();
 }
 
+// The desktop matches the window to its launcher and icon by the desktop id:
+// the Wayland app id, the class of X11's WM_CLASS and the icon's name.
+TEST(FormLoader, ThePlayerWindowCarriesTheDesktopId) {
+  ApplyDesktopIdentity();
+  EXPECT_EQ(QGuiApplication::desktopFileName(), kDesktopId);
+  EXPECT_EQ(QCoreApplication::applicationName(), kDesktopId);
+  TForm1 form;
+  LoadForm(form, PlayerDescription(), "Unit1.json");
+  EXPECT_FALSE(form.windowIcon().pixmap(32).isNull()) << "the program's own icon is found";
+}
+
 TEST(FormLoader, BuildsThePlayerWindowFromItsDescription) {
   TForm1 form;
   LoadForm(form, PlayerDescription(), "Unit1.json");
@@ -36,8 +50,6 @@ TEST(FormLoader, BuildsThePlayerWindowFromItsDescription) {
   EXPECT_EQ(form.windowTitle(), "Spectrum");
   EXPECT_EQ(form.palette().color(QPalette::Window), QColor(0, 0, 0));
   EXPECT_TRUE(form.autoFillBackground());
-  EXPECT_EQ(form.Icon(), "io.github.spectrum_meter.Spectrum");
-  EXPECT_FALSE(form.windowIcon().pixmap(32).isNull()) << "the program's own icon is found";
 
   ASSERT_NE(form.PaintBox1, nullptr);
   EXPECT_EQ(form.PaintBox1->parentWidget(), &form);
