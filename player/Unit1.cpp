@@ -5,11 +5,9 @@
 #include "Application.h"
 #include "MeterSettings.h"
 
-#include <QByteArray>
-#include <QFile>
-
 #include <algorithm>
 #include <span>
+#include <string>
 
 TForm1* Form1 = nullptr;
 HSTREAM Stream = 0;
@@ -19,7 +17,7 @@ float BandLevels[kBandCount] = {};
 int BandEdges[kBandEdgeCount] = {};
 
 void TForm1::FormCreate() {
-  BASS_Init(-1, 44100, 0, reinterpret_cast<HWND>(Form1->winId()));
+  BASS_Init(-1, kOutputRate, 0, Form1->Handle());
   BASS_Start();
 
   // Cancelled: the name stays empty, no stream comes of it, and the program
@@ -29,8 +27,8 @@ void TForm1::FormCreate() {
 
   // The library gets the name as its bytes on disk, so names in UTF-8 or with
   // spaces and quotes open as they are.
-  const QByteArray name = QFile::encodeName(OpenDialog1->FileName());
-  Stream = BASS_StreamCreateFile(FALSE, name.constData(), 0, 0, 0);
+  const std::string name = OpenDialog1->FileNameOnDisk();
+  Stream = BASS_StreamCreateFile(FALSE, name.c_str(), 0, 0, 0);
   BASS_StreamPlay(Stream, FALSE, 0);
 
   Meter = std::make_unique<TSpectrum>(PaintBox1->Width(), PaintBox1->Height(), kBandCount);

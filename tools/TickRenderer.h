@@ -6,6 +6,7 @@
 
 #include "Analyser.h"
 #include "BandLevels.h"
+#include "MeterSettings.h"
 #include "Raster.h"
 #include "Spectrum.h"
 
@@ -17,9 +18,10 @@ class FrameSource;
 
 class TickRenderer {
 public:
-  static constexpr int kRate = 44100;              // Hz, the player's output rate
-  static constexpr std::size_t kTickFrames = 1764; // 40 ms at kRate
-  static constexpr long kTickMs = 40;
+  static constexpr int kRate = kOutputRate;     // Hz, the player's output rate
+  static constexpr long kTickMs = kMeterTickMs; // the player's timer interval
+  static constexpr std::size_t kTickFrames = std::size_t{kRate} * kTickMs / 1000; // 1764
+  static_assert(kTickFrames * 1000 == std::size_t{kRate} * kTickMs, "a tick is whole frames");
 
   // source must be at kRate and outlive the renderer. With drawFrames false
   // only the levels are computed.

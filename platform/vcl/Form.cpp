@@ -92,6 +92,10 @@ void TForm::SetIcon(const QString& name) {
   setWindowIcon(QIcon::fromTheme(name, QIcon(QStringLiteral(":/icons/%1.svg").arg(name))));
 }
 
+HWND TForm::Handle() {
+  return reinterpret_cast<HWND>(winId());
+}
+
 void TForm::DoCreate() {
   if (FOnCreate)
     FOnCreate();

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QWidget>
 
+using HWND = void*; // a native window; may be null
+
 class TForm : public QWidget {
   Q_OBJECT
   Q_PROPERTY(int Left READ Left WRITE SetLeft)
@@ -58,6 +60,10 @@ public:
   void SetOnCreate(const TNotifyEvent& handler) { FOnCreate = handler; }
   TNotifyEvent OnDestroy() const { return FOnDestroy; }
   void SetOnDestroy(const TNotifyEvent& handler) { FOnDestroy = handler; }
+
+  // The native window (an X11 window id, or the Wayland surface's), created
+  // here if the form has none yet.
+  HWND Handle();
 
   // Run OnCreate once the form is built, and OnDestroy while the form and
   // its components still exist, before it is deleted. TApplication calls them.

@@ -3,6 +3,7 @@
 #include "OpenDialog.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 
 TOpenDialog::TOpenDialog(QObject* owner) : QObject(owner) {}
@@ -15,6 +16,10 @@ QStringList TOpenDialog::NameFilters(const QString& filter) {
     filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns.join(u' '));
   }
   return filters;
+}
+
+std::string TOpenDialog::FileNameOnDisk() const {
+  return QFile::encodeName(FFileName).toStdString();
 }
 
 bool TOpenDialog::Execute() {

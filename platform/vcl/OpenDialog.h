@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+
 class TOpenDialog : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString Filter READ Filter WRITE SetFilter)
@@ -27,6 +29,9 @@ public:
   // The file to preselect and, after Execute, the file chosen (absolute).
   QString FileName() const { return FFileName; }
   void SetFileName(const QString& name) { FFileName = name; }
+  // FileName as its bytes on disk (in the locale's encoding of file names),
+  // for libraries that open files by a zero-terminated 8-bit name.
+  std::string FileNameOnDisk() const;
   // The folder shown first when FileName names none; empty: the current one.
   QString InitialDir() const { return FInitialDir; }
   void SetInitialDir(const QString& dir) { FInitialDir = dir; }

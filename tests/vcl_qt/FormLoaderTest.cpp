@@ -4,6 +4,7 @@
 #include "FormLoader.h"
 #include "DesktopId.h"
 #include "DesktopIdentity.h"
+#include "MeterSettings.h"
 #include "TestForms.h"
 
 #include <QFile>
@@ -34,6 +35,18 @@ TEST(FormLoader, ThePlayerWindowCarriesTheDesktopId) {
   TForm1 form;
   LoadForm(form, PlayerDescription(), "Unit1.json");
   EXPECT_FALSE(form.windowIcon().pixmap(32).isNull()) << "the program's own icon is found";
+}
+
+// The headless renderer draws the window's meter from MeterSettings.h: its
+// size and tick must be the paint box's and the timer's in the description.
+TEST(FormLoader, ThePlayerDescriptionHasTheMeterSettingsSizeAndTick) {
+  TForm1 form;
+  LoadForm(form, PlayerDescription(), "Unit1.json");
+  ASSERT_NE(form.PaintBox1, nullptr);
+  ASSERT_NE(form.Timer1, nullptr);
+  EXPECT_EQ(form.PaintBox1->Width(), kMeterWidth);
+  EXPECT_EQ(form.PaintBox1->Height(), kMeterHeight);
+  EXPECT_EQ(form.Timer1->Interval(), kMeterTickMs);
 }
 
 TEST(FormLoader, BuildsThePlayerWindowFromItsDescription) {
