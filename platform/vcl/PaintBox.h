@@ -10,9 +10,8 @@
 #include "Raster.h"
 
 #include <QImage>
+#include <QRect>
 #include <QWidget>
-
-#include <vector>
 
 class TPaintBox : public QWidget {
   Q_OBJECT
@@ -48,14 +47,27 @@ protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+  // Where the surface goes on the screen, in device pixels from the paint
+  // box's top-left corner: each surface pixel a Scale x Scale block, the
+  // whole of it centred in the device pixels the paint box covers.
+  struct Placement {
+    int Scale = 1;
+    QRect Box;   // the whole device pixels inside the paint box
+    QRect Frame; // the scaled surface inside Box
+  };
+  Placement Place(qreal ratio, qreal originX, qreal originY) const;
+
   void Resize(int width, int height);
   void SchedulePresent();
   void Present();
+  QRect Sync(int scale);
 
   Raster FSurface;
-  QImage FShown;                 // FSurface as the screen takes it, kept between paints
-  std::vector<TColor> FOnScreen; // the surface's pixels as last painted, row by row
-  bool FPresentPending = false;  // a Present() is queued
+  // FSurface in the screen's pixel format and scale, each pixel a block of
+  // FShownScale x FShownScale; what the screen shows once pending paints are done.
+  QImage FShown;
+  int FShownScale = 0;          // 0: FShown holds nothing yet
+  bool FPresentPending = false; // a Present() is queued
   TNotifyEvent FOnClick;
   bool FPressed = false; // a left press inside has not been released yet
 

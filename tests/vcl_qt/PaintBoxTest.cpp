@@ -10,11 +10,15 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPointer>
+#include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
+#include <random>
 #include <string>
 
 namespace {
@@ -84,6 +88,104 @@ TEST(PaintBox, BlockCopiesRepaintOnceAndAPaintShowsEachPixelAsA2x2Block) {
       EXPECT_EQ(shown.pixelColor(x, y).name().toStdString(), want.name().toStdString())
           << "device pixel " << x << "," << y;
     }
+}
+
+// Runs the event loop for a while, so that whatever a copy scheduled is
+// painted and flushed to the window.
+void Settle(int milliseconds = 30) {
+  QEventLoop loop;
+  QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+QString Name(QRgb c) {
+  return QColor(c).name();
+}
+
+// At every scale the tests run at (the whole suite at 2; ctest runs this one
+// again at the others): each frame on screen is the surface, each pixel a
+// block of the same whole number of device pixels, centred in the paint box
+// on the owner's background, after any sequence of frames.
+TEST(PaintBoxAtScale, ShowsEveryFrameExactlyInWholeDevicePixels) {
+  struct Expected {
+    qreal ratio;
+    int block;
+  };
+  const Expected table[] = {{1, 1}, {1.25, 1}, {1.5, 1}, {1.75, 1}, {2, 2}, {2.5, 2}, {3, 3}};
+  QWidget window;
+  // The player's paint box. (The offscreen platform grabs as many device
+  // pixels as the window has logical ones, so the window is made large
+  // enough for the paint box to lie inside that at every scale.)
+  window.setGeometry(0, 0, 600, 300);
+  QPalette palette = window.palette();
+  palette.setColor(QPalette::Window, QColor(0x20, 0x40, 0x60));
+  window.setPalette(palette);
+  auto* box = new TPaintBox(&window);
+  box->SetLeft(8);
+  box->SetTop(8);
+  box->SetWidth(169);
+  box->SetHeight(81);
+  window.show();
+  Settle(100);
+  const qreal ratio = window.devicePixelRatioF();
+  const auto row = std::find_if(std::begin(table), std::end(table), [&](const Expected& e) {
+    return std::abs(e.ratio - ratio) < 1e-9;
+  });
+  ASSERT_NE(row, std::end(table)) << "no expectation for scale " << ratio;
+  const int s = row->block;
+  // The device pixels the paint box covers, and the frame centred in them.
+  const int boxLeft = int(std::ceil(8 * ratio)), boxTop = boxLeft;
+  const int boxRight = int(std::floor(177 * ratio)), boxBottom = int(std::floor(89 * ratio));
+  const int frameLeft = boxLeft + (boxRight - boxLeft - 169 * s) / 2;
+  const int frameTop = boxTop + (boxBottom - boxTop - 81 * s) / 2;
+
+  std::minstd_rand random(7);
+  const TColor colours[] = {clBlack, clGreen, clYellow, clRed, 0x00FFFFFFu};
+  Raster frame(169, 81), background(169, 81);
+  for (int n = 0; n < 40; ++n) {
+    // Each frame changes a few rectangles of the last one (sometimes none,
+    // sometimes a corner pixel, sometimes all of it) and reaches the paint
+    // box as the meter's frames do: the background, then the frame.
+    const int changes = n % 7 == 3 ? 0 : int(random() % 4) + 1;
+    for (int k = 0; k < changes; ++k) {
+      const TColor c = colours[random() % 5];
+      const int x = int(random() % 169), y = int(random() % 81);
+      const int w = n % 5 == 1 ? 1 : int(random() % 40) + 1,
+                h = n % 5 == 1 ? 1 : int(random() % 30) + 1;
+      for (int yy = y; yy < std::min(81, y + h); ++yy)
+        for (int xx = x; xx < std::min(169, x + w); ++xx)
+          frame.SetPixel(xx, yy, c);
+    }
+    if (n % 9 == 4)
+      frame.SetPixel(n % 2 ? 0 : 168, n % 2 ? 0 : 80, colours[random() % 5]);
+    if (n == 20)
+      frame = Raster(169, 81);
+    BitBlt(box->Canvas.Handle(), 0, 0, 169, 81, &background, 0, 0, SRCCOPY);
+    BitBlt(box->Canvas.Handle(), 0, 0, 169, 81, &frame, 0, 0, SRCCOPY);
+    Settle();
+
+    const QImage shown =
+        window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_GE(shown.width(), boxRight);
+    ASSERT_GE(shown.height(), boxBottom);
+    int wrong = 0;
+    for (int y = boxTop; y < boxBottom; ++y)
+      for (int x = boxLeft; x < boxRight; ++x) {
+        const int fx = x - frameLeft, fy = y - frameTop;
+        const bool inFrame = fx >= 0 && fy >= 0 && fx < 169 * s && fy < 81 * s;
+        const QRgb want = inFrame ? QColor(int(frame.Pixel(fx / s, fy / s) & 0xFF),
+                                           int((frame.Pixel(fx / s, fy / s) >> 8) & 0xFF),
+                                           int((frame.Pixel(fx / s, fy / s) >> 16) & 0xFF))
+                                        .rgb()
+                                  : palette.color(QPalette::Window).rgb();
+        const QRgb got = shown.pixel(x, y);
+        if (got != want && ++wrong <= 5)
+          ADD_FAILURE() << "scale " << ratio << ", frame " << n << ": device pixel " << x << ","
+                        << y << " is " << Name(got).toStdString() << ", want "
+                        << Name(want).toStdString();
+      }
+    ASSERT_EQ(wrong, 0) << "scale " << ratio << ", frame " << n;
+  }
 }
 
 TEST(PaintBox, RepaintsOnlyWhatACopyChanged) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the Qt layer's tests on Qt's offscreen platform at scale 2, so the
-// paint box's presentation is checked on a HiDPI surface.
+// paint box's presentation is checked on a HiDPI surface, or at the scale
+// VCL_TEST_SCALE names (ctest runs the presentation tests at several).
 #include <QApplication>
 #include <QtGlobal>
 
@@ -8,7 +9,8 @@
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  qputenv("QT_SCALE_FACTOR", "2");
+  const QByteArray scale = qgetenv("VCL_TEST_SCALE");
+  qputenv("QT_SCALE_FACTOR", scale.isEmpty() ? QByteArray("2") : scale);
   qunsetenv("QT_QPA_PLATFORMTHEME");
   QApplication app(argc, argv);
   testing::InitGoogleTest(&argc, argv);

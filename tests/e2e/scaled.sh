@@ -1,0 +1,29 @@
+#!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# End-to-end: the player on a display scaled by SCALE (QT_SCALE_FACTOR), a
+# tone playing, then played out. Every screenshot must hold the meter's frame
+# exactly, each pixel a block of whole device pixels, with nothing stale and
+# nothing missing.
+# Usage: scaled.sh SCALE SPECTRUM MAKE_TONE
+set -u
+scale=$1; SPECTRUM=$2; MAKE_TONE=$3   # SPECTRUM and CHECK are read by player-session.sh
+case_name=scaled_$scale
+here=$(cd "$(dirname "$0")" && pwd)
+CHECK="$here/scaled-frame.py"
+TONE_HZ=1894.921875   # the middle of band 7, as in e2e.sh
+. "$here/../support/player-session.sh"
+
+# shellcheck disable=SC2119 # (setup takes "no-server" or nothing)
+setup
+export QT_SCALE_FACTOR=$scale
+"$MAKE_TONE" "$st/short.wav" "$TONE_HZ" 3 0.5 || fail "no fixture"
+start_player; choose "$st/short.wav"
+# While the tone plays its band is lit up into the red, every other band at rest.
+expect_meter 5 --lit 7:21
+# After it has played out every bar is back at rest: no block of the tone left.
+sleep 3.5
+expect_meter 3 --bars-only
+"$S/wm-delete.py" "$win" || fail "cannot send WM_DELETE_WINDOW"
+wait "$app"; status=$?; app=
+[ "$status" -eq 0 ] || fail "exit status $status after close"
+echo "PASS: $case_name"
