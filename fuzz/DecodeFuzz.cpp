@@ -4,6 +4,8 @@
 // either fails with a one-line reason or yields frames that are finite and
 // within full scale, and magnitudes that are finite and in range.
 #include "Analyser.h"
+#include "ChannelMix.h"
+#include "Frame.h"
 #include "FrameSource.h"
 
 #include <algorithm>
@@ -45,7 +47,7 @@ void Analyse(Analyser& analyser, const std::vector<float>& mono) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Analyser analyser;
-  std::vector<float> frames(kBlockFrames * FrameSource::kChannels);
+  std::vector<float> frames(kBlockFrames * kFrameChannels);
   std::vector<float> mono(Analyser::kSize);
 
   for (int rate : kRates) {
@@ -63,13 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (n == 0)
         break;
       total += n;
-      for (std::size_t i = 0; i < n * FrameSource::kChannels; ++i)
+      for (std::size_t i = 0; i < n * kFrameChannels; ++i)
         Check(std::isfinite(frames[i]) && std::fabs(frames[i]) <= 1.0f);
       // Whole blocks of the analyser, as the playback history feeds it.
       std::size_t done = 0;
       while (done < n) {
         const std::size_t take = std::min(n - done, Analyser::kSize - filled);
-        MixToMono(frames.data() + done * FrameSource::kChannels, take, FrameSource::kChannels,
+        MixToMono(frames.data() + done * kFrameChannels, take, kFrameChannels,
                   mono.data() + filled);
         filled += take;
         done += take;

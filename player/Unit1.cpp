@@ -13,6 +13,8 @@ TForm1* Form1 = nullptr;
 HSTREAM Stream = 0;
 std::unique_ptr<TSpectrum> Meter;
 float FFTData[kFftBinCount] = {};
+// The FFT request fills the buffer exactly.
+static_assert(sizeof FFTData == kFft2048Bins * sizeof(float));
 float BandLevels[kBandCount] = {};
 int BandEdges[kBandEdgeCount] = {};
 

@@ -3,6 +3,8 @@
 // start and after the end of the file are silence.
 #include "TickRenderer.h"
 
+#include "ChannelMix.h"
+#include "Frame.h"
 #include "FrameSource.h"
 #include "MeterSettings.h"
 
@@ -10,8 +12,8 @@
 
 TickRenderer::TickRenderer(FrameSource& source, bool drawFrames)
     : FSource(source), FDrawFrames(drawFrames), FMeter(kMeterWidth, kMeterHeight, kBandCount),
-      FTarget(kMeterWidth, kMeterHeight), FWindow(Analyser::kSize, 0.0f), FStereo(2 * kTickFrames),
-      FFft(Analyser::kBins) {
+      FTarget(kMeterWidth, kMeterHeight), FWindow(Analyser::kSize, 0.0f),
+      FStereo(kFrameChannels * kTickFrames), FFft(Analyser::kBins) {
   ApplyMeterSettings(FMeter);
 }
 
@@ -20,14 +22,14 @@ TickRenderer::TickRenderer(FrameSource& source, bool drawFrames)
 void TickRenderer::Advance() {
   std::size_t got = 0;
   while (!FEnded && got < kTickFrames) {
-    const std::size_t n = FSource.Read(FStereo.data() + 2 * got, kTickFrames - got);
+    const std::size_t n = FSource.Read(FStereo.data() + kFrameChannels * got, kTickFrames - got);
     FEnded = n == 0;
     got += n;
   }
   FRead += static_cast<long>(got);
   std::copy(FWindow.begin() + kTickFrames, FWindow.end(), FWindow.begin());
   float* fresh = FWindow.data() + (Analyser::kSize - kTickFrames);
-  MixToMono(FStereo.data(), got, FrameSource::kChannels, fresh);
+  MixToMono(FStereo.data(), got, kFrameChannels, fresh);
   std::fill(fresh + got, fresh + kTickFrames, 0.0f);
 }
 

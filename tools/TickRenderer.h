@@ -44,7 +44,7 @@ private:
   TSpectrum FMeter;
   Raster FTarget;             // the paint box the meter copies its frames to
   std::vector<float> FWindow; // Analyser::kSize mono frames ending at the tick's position
-  std::vector<float> FStereo; // kTickFrames x 2, one tick of output
+  std::vector<float> FStereo; // kTickFrames frames, one tick of output
   std::vector<float> FFft;    // Analyser::kBins magnitudes
   std::array<float, kBandCount> FLevels{};
   long FTick = -1;

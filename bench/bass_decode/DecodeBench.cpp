@@ -3,6 +3,8 @@
 // against the bare library call it is built on, in the same run. The ratios
 // are printed after the table.
 #include "Analyser.h"
+#include "ChannelMix.h"
+#include "Frame.h"
 #include "FrameSource.h"
 #include "TickRenderer.h"
 
@@ -94,7 +96,7 @@ long BareSndfile(const std::string& path) {
 long OurFrames(const std::string& path) {
   std::string error;
   auto source = FrameSource::OpenFile(path, 44100, error);
-  std::vector<float> block(kBlockFrames * FrameSource::kChannels);
+  std::vector<float> block(kBlockFrames * kFrameChannels);
   long total = 0;
   for (std::size_t n; (n = source->Read(block.data(), kBlockFrames)) > 0;)
     total += static_cast<long>(n);
@@ -141,15 +143,16 @@ void BM_FftBareExecute(benchmark::State& state) {
 // the most work around it. The player's own request, which reads a history
 // that is already mono, is measured in bench/bass_output.
 void BM_FftAnalyserCallAndCopy(benchmark::State& state) {
-  std::vector<float> history(2 * 4 * Analyser::kSize);
+  std::vector<float> history(kFrameChannels * 4 * Analyser::kSize);
   for (std::size_t i = 0; i < history.size(); ++i)
     history[i] = static_cast<float>(std::sin(0.05 * static_cast<double>(i)));
-  std::vector<float> window(2 * Analyser::kSize), mono(Analyser::kSize), out(Analyser::kBins);
+  std::vector<float> window(kFrameChannels * Analyser::kSize), mono(Analyser::kSize),
+      out(Analyser::kBins);
   Analyser analyser;
   std::size_t at = 0;
   for (auto _ : state) {
-    std::memcpy(window.data(), history.data() + 2 * at, window.size() * sizeof(float));
-    MixToMono(window.data(), Analyser::kSize, 2, mono.data());
+    std::memcpy(window.data(), history.data() + kFrameChannels * at, window.size() * sizeof(float));
+    MixToMono(window.data(), Analyser::kSize, kFrameChannels, mono.data());
     analyser.Magnitudes(mono.data(), out.data());
     benchmark::DoNotOptimize(out.data());
     at = (at + 1764) % (3 * Analyser::kSize);

@@ -57,24 +57,3 @@ void Analyser::Magnitudes(const float* in, float* out) {
     out[k] = std::sqrt(re * re + im * im) * kScale;
   }
 }
-
-void MixToMono(const float* interleaved, std::size_t frames, int channels, float* mono) {
-  if (channels <= 0) {
-    for (std::size_t i = 0; i < frames; ++i)
-      mono[i] = 0.0f;
-    return;
-  }
-  if (channels == 2) {
-    for (std::size_t i = 0; i < frames; ++i)
-      mono[i] = (interleaved[2 * i] + interleaved[2 * i + 1]) * 0.5f;
-    return;
-  }
-  const auto n = static_cast<std::size_t>(channels);
-  const float scale = 1.0f / static_cast<float>(channels);
-  for (std::size_t i = 0; i < frames; ++i) {
-    float sum = 0.0f;
-    for (std::size_t c = 0; c < n; ++c)
-      sum += interleaved[i * n + c];
-    mono[i] = sum * scale;
-  }
-}

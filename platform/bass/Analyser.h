@@ -25,6 +25,3 @@ public:
 private:
   std::unique_ptr<Impl> FImpl;
 };
-
-// The mean of each frame's channels.
-void MixToMono(const float* interleaved, std::size_t frames, int channels, float* mono);

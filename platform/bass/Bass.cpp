@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The six library calls over one connection to the sound server and the
 // streams played on it. All of them come from the caller's one thread; the
-// threads behind a stream are the stream's own (see Channel).
+// threads behind a stream are the stream's own (see Stream).
 #include "Bass.h"
 
 #include "AudioError.h"
-#include "Channel.h"
 #include "DesktopId.h"
+#include "Frame.h"
 #include "FrameSource.h"
 #include "PulseConnection.h"
+#include "Stream.h"
 #include "StreamRegistry.h"
 
 #include <memory>
@@ -17,6 +18,8 @@
 #include <pulse/sample.h>
 
 namespace {
+
+static_assert(kFft2048Bins == Analyser::kBins, "the request writes every bin the analyser makes");
 
 constexpr const char* kApplicationName = "Spectrum";
 // The desktop id of the program, which is also the name of its icon.
@@ -49,7 +52,8 @@ BOOL BASS_Init(int device, DWORD freq, DWORD, HWND) {
                     ": only the default output (-1) is available");
     return FALSE;
   }
-  const pa_sample_spec sampleFormat{PA_SAMPLE_FLOAT32NE, freq, 2};
+  const pa_sample_spec sampleFormat{PA_SAMPLE_FLOAT32NE, freq,
+                                    static_cast<std::uint8_t>(kFrameChannels)};
   if (!pa_sample_spec_valid(&sampleFormat)) {
     PrintAudioError("cannot play at " + std::to_string(freq) + " Hz");
     return FALSE;
@@ -105,19 +109,19 @@ HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD le
     return 0;
   }
   return gLibrary->streams.Add(
-      std::make_unique<Channel>(std::move(source), mem ? name : BaseName(name), gLibrary->rate));
+      std::make_unique<Stream>(std::move(source), mem ? name : BaseName(name), gLibrary->rate));
 }
 
 BOOL BASS_StreamPlay(HSTREAM handle, BOOL, DWORD) {
-  Channel* channel = gLibrary ? gLibrary->streams.Find(handle) : nullptr;
-  if (!channel) {
+  Stream* stream = gLibrary ? gLibrary->streams.Find(handle) : nullptr;
+  if (!stream) {
     if (handle != 0) // a 0 handle is a failed open, which has said why already
       PrintAudioError("cannot play stream " + std::to_string(handle) + ": no such stream");
     return FALSE;
   }
   std::string error;
-  if (!channel->Play(*gLibrary->connection, error)) {
-    PrintAudioError(channel->MediaName() + ": cannot play it: " + error);
+  if (!stream->Play(*gLibrary->connection, error)) {
+    PrintAudioError(stream->MediaName() + ": cannot play it: " + error);
     return FALSE;
   }
   return TRUE;
@@ -126,10 +130,10 @@ BOOL BASS_StreamPlay(HSTREAM handle, BOOL, DWORD) {
 DWORD BASS_ChannelGetData(DWORD handle, void* buffer, DWORD length) {
   if (length != kFft2048Request || !buffer || !gLibrary)
     return kDataError;
-  Channel* channel = gLibrary->streams.Find(handle);
-  if (!channel || !channel->Fft(static_cast<float*>(buffer)))
+  Stream* stream = gLibrary->streams.Find(handle);
+  if (!stream || !stream->Fft(static_cast<float*>(buffer)))
     return kDataError;
-  return static_cast<DWORD>(Analyser::kBins * sizeof(float));
+  return static_cast<DWORD>(kFft2048Bins * sizeof(float));
 }
 
 BOOL BASS_Free() {

@@ -6,21 +6,16 @@
 // which shares with the caller only a history of the output.
 #pragma once
 
-#include <cstdint>
+#include "WinTypes.h"
 
-using BOOL = int;
-using DWORD = std::uint32_t;
-using QWORD = std::uint64_t;
 using HSTREAM = DWORD; // 0 = no stream
-using HWND = void*;    // the window the output belongs to; may be null
-
-inline constexpr BOOL FALSE = 0;
-inline constexpr BOOL TRUE = 1;
 
 // Request for BASS_ChannelGetData: 1025 FFT magnitudes (32-bit floats) of the
 // 2048 most recent frames heard, Hann-windowed, scaled so that a full-scale
 // sine centred on bin k gives 1.0 at k.
 inline constexpr DWORD kFft2048Request = 0x80000002;
+// How many floats that request writes: bins 0 to 2048 / 2.
+inline constexpr DWORD kFft2048Bins = 1025;
 // What BASS_ChannelGetData returns on failure.
 inline constexpr DWORD kDataError = 0xFFFFFFFF;
 
@@ -36,7 +31,7 @@ BOOL BASS_Start();
 HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD flags);
 // Plays the stream from its start.
 BOOL BASS_StreamPlay(HSTREAM handle, BOOL flush, DWORD flags);
-// Only kFft2048Request is served. Returns the bytes written (1025 * 4) or
+// Only kFft2048Request is served. Returns the bytes written (kFft2048Bins * 4) or
 // kDataError (no such stream, never played, finished, other request).
 DWORD BASS_ChannelGetData(DWORD handle, void* buffer, DWORD length);
 // Stops output promptly, releases every stream and the server connection.

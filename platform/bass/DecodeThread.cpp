@@ -3,11 +3,12 @@
 // caller's thread nor the server's callback ever waits for the decoder.
 #include "DecodeThread.h"
 
+#include "Frame.h"
 #include "FrameQueue.h"
 #include "FrameSource.h"
 
 DecodeThread::DecodeThread(FrameSource& source, FrameQueue& queue)
-    : FSource(source), FQueue(queue), FBlock(kBlockFrames * FrameQueue::kChannels),
+    : FSource(source), FQueue(queue), FBlock(kBlockFrames * kFrameChannels),
       FThread(&DecodeThread::Run, this) {}
 
 DecodeThread::~DecodeThread() {
@@ -17,11 +18,16 @@ DecodeThread::~DecodeThread() {
 
 void DecodeThread::Run() {
   while (FQueue.WaitForRoom(kBlockFrames)) {
-    std::size_t frames = FSource.Read(FBlock.data(), kBlockFrames);
+    const std::size_t frames = FSource.Read(FBlock.data(), kBlockFrames);
     if (frames == 0) {
       FQueue.MarkEnd();
       return;
     }
-    FQueue.Push(FBlock.data(), frames);
+    // A rewind between the wait and the push can leave less room than a block.
+    for (std::size_t done = FQueue.Push(FBlock.data(), frames); done < frames;) {
+      if (!FQueue.WaitForRoom(frames - done))
+        return;
+      done += FQueue.Push(FBlock.data() + done * kFrameChannels, frames - done);
+    }
   }
 }

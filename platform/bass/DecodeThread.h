@@ -26,6 +26,6 @@ private:
 
   FrameSource& FSource;
   FrameQueue& FQueue;
-  std::vector<float> FBlock; // kBlockFrames stereo frames
+  std::vector<float> FBlock; // kBlockFrames frames
   std::thread FThread;
 };

@@ -13,7 +13,7 @@ add_library(bass_decode STATIC
   ${CMAKE_CURRENT_LIST_DIR}/Mpg123Decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SndfileDecoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SoxrResampler.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/StereoMix.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ChannelMix.cpp
 )
 target_include_directories(bass_decode PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(bass_decode

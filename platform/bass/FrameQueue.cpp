@@ -6,24 +6,29 @@
 #include <chrono>
 #include <cstring>
 
-FrameQueue::FrameQueue(std::size_t capacityFrames)
-    : FCapacity(capacityFrames), FRing(capacityFrames * kChannels) {}
+FrameQueue::FrameQueue(std::size_t aheadFrames, std::size_t keptFrames)
+    : FAhead(aheadFrames), FCapacity(aheadFrames + keptFrames), FRing(FCapacity * kFrameChannels) {}
+
+std::size_t FrameQueue::RoomLocked() const {
+  return FCount < FAhead ? FAhead - FCount : 0;
+}
 
 bool FrameQueue::WaitForRoom(std::size_t frames) {
   std::unique_lock lock(FMutex);
-  FChanged.wait(lock, [&] { return FClosed || FCapacity - FCount >= std::min(frames, FCapacity); });
+  FChanged.wait(lock, [&] { return FClosed || RoomLocked() >= std::min(frames, FAhead); });
   return !FClosed;
 }
 
 std::size_t FrameQueue::Push(const float* frames, std::size_t count) {
   {
     std::lock_guard lock(FMutex);
-    count = std::min(count, FCapacity - FCount);
-    std::size_t tail = (FHead + FCount) % FCapacity;
-    std::size_t first = std::min(count, FCapacity - tail);
-    std::memcpy(&FRing[tail * kChannels], frames, first * kChannels * sizeof(float));
-    std::memcpy(&FRing[0], frames + first * kChannels, (count - first) * kChannels * sizeof(float));
+    count = std::min(count, RoomLocked());
+    const std::size_t tail = (FHead + FCount) % FCapacity;
+    const std::size_t first = std::min(count, FCapacity - tail);
+    std::memcpy(&FRing[tail * kFrameChannels], frames, first * kFrameBytes);
+    std::memcpy(&FRing[0], frames + first * kFrameChannels, (count - first) * kFrameBytes);
     FCount += count;
+    FKept = std::min(FKept, FCapacity - FCount); // the oldest kept frames were overwritten
   }
   FChanged.notify_all();
   return count;
@@ -41,11 +46,12 @@ std::size_t FrameQueue::Pop(float* out, std::size_t count) {
   {
     std::lock_guard lock(FMutex);
     count = std::min(count, FCount);
-    std::size_t first = std::min(count, FCapacity - FHead);
-    std::memcpy(out, &FRing[FHead * kChannels], first * kChannels * sizeof(float));
-    std::memcpy(out + first * kChannels, &FRing[0], (count - first) * kChannels * sizeof(float));
+    const std::size_t first = std::min(count, FCapacity - FHead);
+    std::memcpy(out, &FRing[FHead * kFrameChannels], first * kFrameBytes);
+    std::memcpy(out + first * kFrameChannels, &FRing[0], (count - first) * kFrameBytes);
     FHead = (FHead + count) % FCapacity;
     FCount -= count;
+    FKept = std::min(FKept + count, FCapacity - FCount);
   }
   FChanged.notify_all();
   return count;
@@ -59,7 +65,16 @@ bool FrameQueue::Drained() const {
 bool FrameQueue::WaitForFill(std::size_t frames, int timeoutMs) {
   std::unique_lock lock(FMutex);
   return FChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                           [&] { return FEnded || FCount >= std::min(frames, FCapacity); });
+                           [&] { return FEnded || FCount >= std::min(frames, FAhead); });
+}
+
+std::size_t FrameQueue::Rewind(std::size_t frames) {
+  std::lock_guard lock(FMutex);
+  frames = std::min(frames, FKept);
+  FHead = (FHead + FCapacity - frames) % FCapacity;
+  FCount += frames;
+  FKept -= frames;
+  return frames;
 }
 
 void FrameQueue::Close() {

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Stereo frames decoded ahead of the server's requests: a bounded ring sized
-// once at construction.
+// Frames decoded ahead of the server's requests: a bounded ring sized once at
+// construction. It also keeps the frames popped most recently, so that after
+// losing the sound server the stream can hand again the frames the server
+// took but the listener never heard (Rewind).
 //
 // Threads: the decode thread pushes (and may wait for room); the server's
-// write callback pops and never waits for the decoder. One mutex guards the
-// ring and is held only to copy in or out.
+// write callback pops and never waits for the decoder; the caller's thread
+// rewinds while no server stream pops. One mutex guards the ring and is held
+// only to copy in or out; it is the last lock taken (see Stream.h).
 #pragma once
+
+#include "Frame.h"
 
 #include <condition_variable>
 #include <cstddef>
@@ -14,34 +19,42 @@
 
 class FrameQueue {
 public:
-  static constexpr std::size_t kChannels = 2;
-
-  explicit FrameQueue(std::size_t capacityFrames);
+  // aheadFrames: at most this many frames wait to be popped. keptFrames:
+  // at least this many of the frames popped last stay for Rewind (more while
+  // fewer wait).
+  FrameQueue(std::size_t aheadFrames, std::size_t keptFrames = 0);
 
   // Decode side. Waits until frames frames fit or the queue is closed; false
   // once closed.
-  bool WaitForRoom(std::size_t frames);
+  [[nodiscard]] bool WaitForRoom(std::size_t frames);
   // Copies in at most the free room; returns the frames taken.
-  std::size_t Push(const float* frames, std::size_t count);
+  [[nodiscard]] std::size_t Push(const float* frames, std::size_t count);
   // No more frames will come.
   void MarkEnd();
 
   // Consumer side. Copies out up to count frames; returns how many.
-  std::size_t Pop(float* out, std::size_t count);
+  [[nodiscard]] std::size_t Pop(float* out, std::size_t count);
   // The end is marked and every frame before it has been popped.
-  bool Drained() const;
+  [[nodiscard]] bool Drained() const;
   // Waits up to timeoutMs until at least frames frames are queued or the end
   // is marked; returns whether that happened.
-  bool WaitForFill(std::size_t frames, int timeoutMs);
+  [[nodiscard]] bool WaitForFill(std::size_t frames, int timeoutMs);
+  // Puts back the last frames popped frames, to be popped again; at most the
+  // kept ones. Returns how many were put back.
+  [[nodiscard]] std::size_t Rewind(std::size_t frames);
 
   // Wakes and refuses the decode side, for shutting down.
   void Close();
 
 private:
-  const std::size_t FCapacity; // frames
-  std::vector<float> FRing;    // FCapacity * kChannels samples
+  std::size_t RoomLocked() const;
+
+  const std::size_t FAhead;    // frames that may wait to be popped
+  const std::size_t FCapacity; // frames in the ring: waiting plus kept
+  std::vector<float> FRing;    // FCapacity * kFrameChannels samples
   std::size_t FHead = 0;       // next frame to pop, 0..FCapacity-1
-  std::size_t FCount = 0;      // frames queued
+  std::size_t FCount = 0;      // frames waiting (after a rewind it may exceed FAhead)
+  std::size_t FKept = 0;       // popped frames before FHead still intact
   bool FEnded = false;
   bool FClosed = false;
   mutable std::mutex FMutex;

@@ -4,10 +4,11 @@
 #include "FrameSource.h"
 
 #include "ByteSource.h"
+#include "ChannelMix.h"
+#include "Frame.h"
 #include "Mpg123Decoder.h"
 #include "SndfileDecoder.h"
 #include "SoxrResampler.h"
-#include "StereoMix.h"
 
 #include <algorithm>
 #include <vector>
@@ -25,7 +26,7 @@ struct FrameSource::Impl {
   int OutputRate = 0;                       // Hz
   std::size_t BlockFrames = 0;              // frames of one decoded block
   std::vector<float> Block;                 // BlockFrames x file channels
-  std::vector<float> Pending;               // BlockFrames x 2, stereo waiting for the resampler
+  std::vector<float> Pending;               // BlockFrames frames, stereo waiting for the resampler
   std::size_t PendingFirst = 0;             // frames of Pending already consumed
   std::size_t PendingCount = 0;             // frames in Pending
   bool DecoderDone = false;
@@ -42,9 +43,9 @@ std::size_t FrameSource::Impl::Decode(float* stereo, std::size_t frames) {
   if (DecoderDone)
     return 0;
   std::size_t n = 0;
-  if (Decoded->Channels() == 2) {
+  if (static_cast<std::size_t>(Decoded->Channels()) == kFrameChannels) {
     n = Decoded->Read(stereo, frames);
-    KeepInFullScale(stereo, 2 * n);
+    KeepInFullScale(stereo, kFrameChannels * n);
   } else {
     n = Decoded->Read(Block.data(), std::min(frames, BlockFrames));
     MixToStereo(Block.data(), n, Decoded->Channels(), stereo);
@@ -56,7 +57,7 @@ std::size_t FrameSource::Impl::Decode(float* stereo, std::size_t frames) {
 std::size_t FrameSource::Impl::ReadDirect(float* out, std::size_t frames) {
   std::size_t done = 0;
   while (done < frames) {
-    const std::size_t n = Decode(out + 2 * done, frames - done);
+    const std::size_t n = Decode(out + kFrameChannels * done, frames - done);
     if (n == 0)
       break;
     done += n;
@@ -69,21 +70,21 @@ std::size_t FrameSource::Impl::ReadResampled(float* out, std::size_t frames) {
   while (done < frames && !Finished) {
     std::size_t made = 0;
     if (PendingFirst < PendingCount) {
-      PendingFirst +=
-          Resampler->Process(Pending.data() + 2 * PendingFirst, PendingCount - PendingFirst,
-                             out + 2 * done, frames - done, made);
+      PendingFirst += Resampler->Process(Pending.data() + kFrameChannels * PendingFirst,
+                                         PendingCount - PendingFirst, out + kFrameChannels * done,
+                                         frames - done, made);
     } else if (!DecoderDone) {
       PendingFirst = 0;
       PendingCount = Decode(Pending.data(), BlockFrames);
       continue;
     } else {
-      made = Resampler->Flush(out + 2 * done, frames - done);
+      made = Resampler->Flush(out + kFrameChannels * done, frames - done);
       Finished = made == 0;
     }
     done += made;
   }
   // The filter rings past full scale near clipped input.
-  KeepInFullScale(out, 2 * done);
+  KeepInFullScale(out, kFrameChannels * done);
   return done;
 }
 
@@ -127,10 +128,11 @@ std::unique_ptr<FrameSource> FrameSource::Open(std::unique_ptr<ByteSource> bytes
   impl->BlockFrames = std::max<std::size_t>(1, kBlockSamples / channels);
   impl->Block.resize(impl->BlockFrames * channels);
   if (impl->Decoded->Rate() != outputRate) {
-    impl->Resampler = SoxrResampler::Create(impl->Decoded->Rate(), outputRate, kChannels, error);
+    impl->Resampler = SoxrResampler::Create(impl->Decoded->Rate(), outputRate,
+                                            static_cast<int>(kFrameChannels), error);
     if (!impl->Resampler)
       return nullptr;
-    impl->Pending.resize(impl->BlockFrames * kChannels);
+    impl->Pending.resize(impl->BlockFrames * kFrameChannels);
   }
   return std::unique_ptr<FrameSource>(new FrameSource(std::move(impl)));
 }

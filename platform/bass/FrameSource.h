@@ -2,7 +2,7 @@
 // A file as frames at the output rate, ready for the sound server: decoded in
 // small blocks (memory does not grow with the file's length), resampled when
 // the file's rate differs from the output rate, mono copied to both sides,
-// more channels down-mixed to two, samples that are not finite counted as 0,
+// more channels down-mixed to two (Frame.h), samples that are not finite counted as 0,
 // everything kept within full scale.
 #pragma once
 
@@ -14,22 +14,20 @@ class ByteSource;
 
 class FrameSource {
 public:
-  static constexpr int kChannels = 2;
-
   // The format is told by content, not by the name. On failure returns null
   // and sets error to a short reason, e.g. "not a WAV or MP3 file".
-  static std::unique_ptr<FrameSource> OpenFile(const std::string& path, int outputRate,
-                                               std::string& error);
+  [[nodiscard]] static std::unique_ptr<FrameSource> OpenFile(const std::string& path,
+                                                             int outputRate, std::string& error);
   // data must outlive the source.
-  static std::unique_ptr<FrameSource> OpenMemory(const void* data, std::size_t size, int outputRate,
-                                                 std::string& error);
+  [[nodiscard]] static std::unique_ptr<FrameSource> OpenMemory(const void* data, std::size_t size,
+                                                               int outputRate, std::string& error);
   ~FrameSource();
   FrameSource(const FrameSource&) = delete;
   FrameSource& operator=(const FrameSource&) = delete;
 
-  // Writes up to frames frames (kChannels interleaved floats each) and returns
+  // Writes up to frames frames (kFrameChannels interleaved floats each) and returns
   // how many; 0 once the file is exhausted or a read error has ended it.
-  std::size_t Read(float* out, std::size_t frames);
+  [[nodiscard]] std::size_t Read(float* out, std::size_t frames);
 
   int OutputRate() const;
   int FileRate() const;

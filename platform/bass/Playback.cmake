@@ -7,13 +7,13 @@ find_package(Threads REQUIRED)
 add_library(bass STATIC
   ${CMAKE_CURRENT_LIST_DIR}/AudioError.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Bass.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Channel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Stream.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DecodeThread.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FrameQueue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OutputHistory.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/PlaybackStream.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PulseStream.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PulseConnection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StreamRegistry.cpp
 )
-target_include_directories(bass PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_include_directories(bass PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/..)
 target_link_libraries(bass PUBLIC bass_decode PkgConfig::LIBPULSE PRIVATE Threads::Threads desktop_id)

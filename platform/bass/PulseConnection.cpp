@@ -6,6 +6,8 @@
 #include "AudioError.h"
 #include "PulseLock.h"
 
+#include <cassert>
+
 #include <pulse/error.h>
 #include <pulse/mainloop-api.h>
 #include <pulse/proplist.h>
@@ -64,7 +66,7 @@ std::unique_ptr<PulseConnection> PulseConnection::Connect(const std::string& app
     pa_context_state_t state = pa_context_get_state(context);
     return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
   };
-  if (!self->WaitLocked(settled, kAnswerTimeoutMs)) {
+  if (!self->WaitLocked(lock, settled, kAnswerTimeoutMs)) {
     error = "no sound server: no answer within " + std::to_string(kAnswerTimeoutMs) + " ms";
     return nullptr;
   }
@@ -91,7 +93,9 @@ PulseConnection::~PulseConnection() {
   pa_threaded_mainloop_free(FLoop);
 }
 
-bool PulseConnection::WaitLocked(const std::function<bool()>& done, int timeoutMs) {
+bool PulseConnection::WaitLocked([[maybe_unused]] const PulseLock& held,
+                                 const std::function<bool()>& done, int timeoutMs) {
+  assert(held.Loop() == FLoop);
   if (done())
     return true;
   Deadline deadline{this};

@@ -2,7 +2,7 @@
 // Handle bookkeeping for the library's streams.
 #include "StreamRegistry.h"
 
-#include "Channel.h"
+#include "Stream.h"
 
 namespace {
 HSTREAM gLastHandle = 0; // only touched from the one thread that calls the library
@@ -11,19 +11,15 @@ HSTREAM gLastHandle = 0; // only touched from the one thread that calls the libr
 StreamRegistry::StreamRegistry() = default;
 StreamRegistry::~StreamRegistry() = default;
 
-HSTREAM StreamRegistry::Add(std::unique_ptr<Channel> channel) {
+HSTREAM StreamRegistry::Add(std::unique_ptr<Stream> stream) {
   do
     ++gLastHandle;
-  while (gLastHandle == 0 || FChannels.count(gLastHandle) != 0);
-  FChannels.emplace(gLastHandle, std::move(channel));
+  while (gLastHandle == 0 || FStreams.count(gLastHandle) != 0);
+  FStreams.emplace(gLastHandle, std::move(stream));
   return gLastHandle;
 }
 
-Channel* StreamRegistry::Find(HSTREAM handle) const {
-  auto found = FChannels.find(handle);
-  return found == FChannels.end() ? nullptr : found->second.get();
-}
-
-void StreamRegistry::Clear() {
-  FChannels.clear();
+Stream* StreamRegistry::Find(HSTREAM handle) const {
+  auto found = FStreams.find(handle);
+  return found == FStreams.end() ? nullptr : found->second.get();
 }

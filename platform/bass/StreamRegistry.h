@@ -8,7 +8,7 @@
 #include <map>
 #include <memory>
 
-class Channel;
+class Stream;
 
 class StreamRegistry {
 public:
@@ -17,12 +17,10 @@ public:
   StreamRegistry(const StreamRegistry&) = delete;
   StreamRegistry& operator=(const StreamRegistry&) = delete;
 
-  HSTREAM Add(std::unique_ptr<Channel> channel);
+  HSTREAM Add(std::unique_ptr<Stream> stream);
   // Null for 0 and for handles not (or no longer) held.
-  Channel* Find(HSTREAM handle) const;
-  // Releases every stream.
-  void Clear();
+  [[nodiscard]] Stream* Find(HSTREAM handle) const;
 
 private:
-  std::map<HSTREAM, std::unique_ptr<Channel>> FChannels;
+  std::map<HSTREAM, std::unique_ptr<Stream>> FStreams;
 };

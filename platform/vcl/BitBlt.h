@@ -3,10 +3,7 @@
 #pragma once
 
 #include "Raster.h"
-
-#include <cstdint>
-
-using DWORD = std::uint32_t;
+#include "WinTypes.h"
 
 // Raster operation: plain copy of the source pixels.
 inline constexpr DWORD SRCCOPY = 0x00CC0020;

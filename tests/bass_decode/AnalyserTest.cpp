@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The FFT contract the meter relies on, and the mono mix it is fed.
 #include "Analyser.h"
+#include "ChannelMix.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -20,7 +20,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr DWORD kRate = 44100;
-constexpr std::size_t kBins = 1025;
+constexpr std::size_t kBins = kFft2048Bins;
 
 double MsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();

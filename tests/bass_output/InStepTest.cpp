@@ -2,11 +2,11 @@
 // The FFT request follows the listener: the first answer that sees a tone
 // comes when the server itself reports the tone's first frame as played.
 #include "Analyser.h"
-#include "Channel.h"
 #include "DesktopId.h"
 #include "FrameSource.h"
-#include "PlaybackStream.h"
 #include "PulseConnection.h"
+#include "PulseStream.h"
+#include "Stream.h"
 #include "TestFiles.h"
 #include "TestServer.h"
 
@@ -31,8 +31,8 @@ TEST(InStep, FirstAnswerSeeingTheToneComesWhenTheServerPlaysIt) {
   ASSERT_TRUE(connection) << error;
   auto source = FrameSource::OpenFile(path, kRate, error);
   ASSERT_TRUE(source) << error;
-  Channel channel(std::move(source), "late.wav", kRate);
-  ASSERT_TRUE(channel.Play(*connection, error)) << error;
+  Stream stream(std::move(source), "late.wav", kRate);
+  ASSERT_TRUE(stream.Play(*connection, error)) << error;
 
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
@@ -42,11 +42,11 @@ TEST(InStep, FirstAnswerSeeingTheToneComesWhenTheServerPlaysIt) {
   std::vector<float> bins(Analyser::kBins);
   double seen = -1, played = -1;
   while (ms(Clock::now()) < 2000 && (seen < 0 || played < 0)) {
-    ASSERT_TRUE(channel.Fft(bins.data()));
+    ASSERT_TRUE(stream.Fft(bins.data()));
     const auto now = Clock::now();
     if (seen < 0 && *std::max_element(bins.begin(), bins.end()) > 1e-6f)
       seen = ms(now);
-    if (played < 0 && channel.Playback()->ServerPlayedFrames() >= kToneStart)
+    if (played < 0 && stream.ServerStream()->ServerPlayedFrames() >= kToneStart)
       played = ms(now);
     std::this_thread::sleep_until(now + std::chrono::milliseconds(1));
   }

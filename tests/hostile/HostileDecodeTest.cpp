@@ -2,6 +2,7 @@
 // Hostile and odd files through the decoder: each plays what it can or fails
 // with a one-line reason, quickly, silently, and nothing it yields is beyond
 // full scale.
+#include "Frame.h"
 #include "FrameSource.h"
 #include "TestSupport.h"
 
@@ -27,13 +28,13 @@ struct Drained {
 // Reads to the end, at most limit frames.
 Drained Drain(FrameSource& source, std::size_t limit = 1 << 24) {
   Drained d;
-  std::vector<float> block(4096 * FrameSource::kChannels);
+  std::vector<float> block(4096 * kFrameChannels);
   while (d.frames < limit) {
     const std::size_t n = source.Read(block.data(), std::min<std::size_t>(4096, limit - d.frames));
     if (n == 0)
       break;
     d.frames += n;
-    for (std::size_t i = 0; i < n * FrameSource::kChannels; ++i) {
+    for (std::size_t i = 0; i < n * kFrameChannels; ++i) {
       const float s = block[i];
       if (!std::isfinite(s) || std::fabs(s) > 1.0f)
         ++d.bad;

@@ -52,7 +52,7 @@ TEST_F(HostileOutput, UnplayableFilesGiveOneLineNamingThem) {
     EXPECT_EQ(text.back(), '\n');
     // A failed stream cannot be played and has no data.
     EXPECT_FALSE(BASS_StreamPlay(stream, FALSE, 0));
-    float fft[1025];
+    float fft[kFft2048Bins];
     EXPECT_EQ(BASS_ChannelGetData(stream, fft, kFft2048Request), kDataError);
   }
 }
@@ -82,7 +82,7 @@ TEST_F(HostileOutput, NothingIsHeardBeyondFullScale) {
     EXPECT_TRUE(BASS_StreamPlay(stream, FALSE, 0));
     // Every file here lasts 0.1 s at most; let it reach the monitor.
     const auto start = std::chrono::steady_clock::now();
-    float fft[1025];
+    float fft[kFft2048Bins];
     while (BASS_ChannelGetData(stream, fft, kFft2048Request) != kDataError &&
            SecondsSince(start) < 3)
       std::this_thread::sleep_for(20ms);

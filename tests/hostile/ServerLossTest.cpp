@@ -19,7 +19,7 @@ constexpr double kCallLimitSeconds = 0.5; // far above a normal call, far below 
 constexpr double kFreeLimitSeconds = 1.0;
 
 struct Fft {
-  float bins[1025] = {};
+  float bins[kFft2048Bins] = {};
   DWORD result = kDataError;
   float Peak() const { return *std::max_element(std::begin(bins), std::end(bins)); }
 };

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Channel mapping and the full-scale guard of the decoded signal.
-#include "StereoMix.h"
+#include "ChannelMix.h"
+
+#include "Frame.h"
 
 #include <cfloat>
 #include <cmath>
 
 namespace {
+
+static_assert(kFrameChannels == 2, "MixToStereo writes a left and a right sample per frame");
 
 // Branch-free so the loops vectorise: NaN and infinities fail both tests.
 inline float Clean(float x) {
@@ -39,5 +43,26 @@ void MixToStereo(const float* in, std::size_t frames, int channels, float* out) 
       out[2 * i] = Clean((Clean(frame[0]) + shared) * scale);
       out[2 * i + 1] = Clean((Clean(frame[1]) + shared) * scale);
     }
+  }
+}
+
+void MixToMono(const float* interleaved, std::size_t frames, int channels, float* mono) {
+  if (channels <= 0) {
+    for (std::size_t i = 0; i < frames; ++i)
+      mono[i] = 0.0f;
+    return;
+  }
+  if (channels == 2) {
+    for (std::size_t i = 0; i < frames; ++i)
+      mono[i] = (interleaved[2 * i] + interleaved[2 * i + 1]) * 0.5f;
+    return;
+  }
+  const auto n = static_cast<std::size_t>(channels);
+  const float scale = 1.0f / static_cast<float>(channels);
+  for (std::size_t i = 0; i < frames; ++i) {
+    float sum = 0.0f;
+    for (std::size_t c = 0; c < n; ++c)
+      sum += interleaved[i * n + c];
+    mono[i] = sum * scale;
   }
 }

@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A pulse playback stream fed from the decode queue, with the position the
-// listener hears taken from the latency the server reports.
-#include "PlaybackStream.h"
+// A pulse playback stream that asks its feed for frames, with the position
+// the listener hears taken from the latency the server reports.
+#include "PulseStream.h"
 
-#include "Analyser.h"
 #include "AudioError.h"
-#include "FrameQueue.h"
-#include "OutputHistory.h"
+#include "Frame.h"
 #include "PulseConnection.h"
 #include "PulseLock.h"
 
@@ -15,15 +13,10 @@
 #include <pulse/proplist.h>
 #include <pulse/timeval.h>
 
-namespace {
-constexpr std::size_t kFrameBytes = FrameQueue::kChannels * sizeof(float);
-}
+PulseStream::PulseStream(PulseConnection& connection, int rate, Feed feed)
+    : FConnection(connection), FRate(rate), FFeed(std::move(feed)) {}
 
-PlaybackStream::PlaybackStream(PulseConnection& connection, FrameQueue& queue,
-                               OutputHistory& history, int rate)
-    : FConnection(connection), FQueue(queue), FHistory(history), FRate(rate) {}
-
-PlaybackStream::~PlaybackStream() {
+PulseStream::~PulseStream() {
   PulseLock lock(FConnection.Loop());
   if (!FStream)
     return;
@@ -33,14 +26,14 @@ PlaybackStream::~PlaybackStream() {
   pa_stream_unref(FStream);
 }
 
-bool PlaybackStream::Start(const std::string& mediaName, std::string& error) {
+bool PulseStream::Start(const std::string& mediaName, std::string& error) {
   PulseLock lock(FConnection.Loop());
   if (pa_context_get_state(FConnection.Context()) != PA_CONTEXT_READY) {
     error = "the sound server is gone";
     return false;
   }
   const pa_sample_spec sampleFormat{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(FRate),
-                                    FrameQueue::kChannels};
+                                    static_cast<std::uint8_t>(kFrameChannels)};
   pa_channel_map map;
   pa_channel_map_init_stereo(&map);
   pa_proplist* props = pa_proplist_new();
@@ -53,8 +46,8 @@ bool PlaybackStream::Start(const std::string& mediaName, std::string& error) {
     error = "the sound server refused the stream: " + FConnection.LastError();
     return false;
   }
-  pa_stream_set_state_callback(FStream, &PlaybackStream::OnState, this);
-  pa_stream_set_write_callback(FStream, &PlaybackStream::OnWrite, this);
+  pa_stream_set_state_callback(FStream, &PulseStream::OnState, this);
+  pa_stream_set_write_callback(FStream, &PulseStream::OnWrite, this);
 
   const std::uint32_t unset = static_cast<std::uint32_t>(-1);
   const pa_buffer_attr attr{
@@ -76,7 +69,7 @@ bool PlaybackStream::Start(const std::string& mediaName, std::string& error) {
     pa_stream_state_t state = pa_stream_get_state(stream);
     return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
   };
-  if (!FConnection.WaitLocked(settled, PulseConnection::kAnswerTimeoutMs)) {
+  if (!FConnection.WaitLocked(lock, settled, PulseConnection::kAnswerTimeoutMs)) {
     error = "the sound server did not start the stream within " +
             std::to_string(PulseConnection::kAnswerTimeoutMs) + " ms";
     return false;
@@ -90,9 +83,9 @@ bool PlaybackStream::Start(const std::string& mediaName, std::string& error) {
   return true;
 }
 
-PlaybackStream::Position PlaybackStream::Where() {
+PulseStream::Position PulseStream::Where() {
   PulseLock lock(FConnection.Loop());
-  Position position{0, FEnd, !FStream || pa_stream_get_state(FStream) != PA_STREAM_READY};
+  Position position{0, !FStream || pa_stream_get_state(FStream) != PA_STREAM_READY};
   pa_usec_t latency = 0;
   int negative = 0;
   if (position.failed || pa_stream_get_latency(FStream, &latency, &negative) < 0)
@@ -105,7 +98,7 @@ PlaybackStream::Position PlaybackStream::Where() {
   return position;
 }
 
-std::int64_t PlaybackStream::ServerPlayedFrames() {
+std::int64_t PulseStream::ServerPlayedFrames() {
   PulseLock lock(FConnection.Loop());
   pa_usec_t played = 0;
   if (!FStream || pa_stream_get_time(FStream, &played) < 0)
@@ -113,7 +106,7 @@ std::int64_t PlaybackStream::ServerPlayedFrames() {
   return static_cast<std::int64_t>(played * static_cast<pa_usec_t>(FRate) / PA_USEC_PER_SEC);
 }
 
-void PlaybackStream::Cork() {
+void PulseStream::Cork() {
   PulseLock lock(FConnection.Loop());
   if (!FStream || pa_stream_get_state(FStream) != PA_STREAM_READY)
     return;
@@ -121,12 +114,12 @@ void PlaybackStream::Cork() {
     pa_operation_unref(operation);
 }
 
-void PlaybackStream::OnWrite(pa_stream*, std::size_t bytes, void* self) {
-  static_cast<PlaybackStream*>(self)->Write(bytes);
+void PulseStream::OnWrite(pa_stream*, std::size_t bytes, void* self) {
+  static_cast<PulseStream*>(self)->Write(bytes);
 }
 
-void PlaybackStream::OnState(pa_stream* stream, void* userdata) {
-  auto* self = static_cast<PlaybackStream*>(userdata);
+void PulseStream::OnState(pa_stream* stream, void* userdata) {
+  auto* self = static_cast<PulseStream*>(userdata);
   // A lost connection is told once, by the connection itself.
   if (self->FRunning && !PA_STREAM_IS_GOOD(pa_stream_get_state(stream)) &&
       pa_context_get_state(self->FConnection.Context()) == PA_CONTEXT_READY)
@@ -136,7 +129,7 @@ void PlaybackStream::OnState(pa_stream* stream, void* userdata) {
   self->FConnection.Signal();
 }
 
-void PlaybackStream::Write(std::size_t bytes) {
+void PulseStream::Write(std::size_t bytes) {
   while (bytes >= kFrameBytes) {
     void* data = nullptr;
     std::size_t size = bytes;
@@ -147,19 +140,7 @@ void PlaybackStream::Write(std::size_t bytes) {
       pa_stream_cancel_write(FStream);
       return;
     }
-    auto* out = static_cast<float*>(data);
-    const std::size_t got = FQueue.Pop(out, frames);
-    if (got < frames) {
-      std::fill(out + got * FrameQueue::kChannels, out + frames * FrameQueue::kChannels, 0.0f);
-      if (FEnd < 0 && FQueue.Drained())
-        FEnd = FWritten + static_cast<std::int64_t>(got);
-    }
-    for (std::size_t done = 0; done < frames;) {
-      const std::size_t step = std::min(kMixFrames, frames - done);
-      MixToMono(out + done * FrameQueue::kChannels, step, FrameQueue::kChannels, FMono);
-      FHistory.Append(FMono, step);
-      done += step;
-    }
+    FFeed(static_cast<float*>(data), frames);
     if (pa_stream_write(FStream, data, frames * kFrameBytes, nullptr, 0, PA_SEEK_RELATIVE) < 0)
       return;
     FWritten += static_cast<std::int64_t>(frames);

@@ -1,27 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// One stream on the sound server: 32-bit float stereo at the output rate.
-// Its write callback takes frames from the FrameQueue (silence when the queue
-// has none, which after the end of the file is what keeps the heard position
-// moving), hands them to the server and appends their mono mix to the
-// OutputHistory.
+// One stream on the sound server: frames (Frame.h) at the output rate. It
+// knows nothing of decoding: its write callback asks a feed function for as
+// many frames as the server wants and hands them over. It counts the frames
+// handed, and from the latency the server reports tells which of them the
+// listener hears now.
 //
-// Threads: the write and state callbacks run on the loop's thread with the
-// loop locked; every other member takes the loop lock. FWritten and FEnd are
-// guarded by that lock, so a position read under it is consistent with the
-// latency the server reported for the same frames.
+// Threads: the write and state callbacks (and so the feed function) run on
+// the loop's thread with the loop locked; every other member takes the loop
+// lock. FWritten is guarded by that lock, so a position read under it is
+// consistent with the latency the server reported for the same frames.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <pulse/stream.h>
 
-class FrameQueue;
-class OutputHistory;
 class PulseConnection;
 
-class PlaybackStream {
+class PulseStream {
 public:
   // Buffering we ask the server for, ms; the heard position accounts for
   // whatever it grants.
@@ -30,45 +29,45 @@ public:
   // larger, the fewer wake-ups of our threads per second of playback.
   static constexpr int kRefillMs = 50;
 
+  // Writes frames frames at out. Runs on the loop's thread with the loop
+  // locked; must not block or allocate.
+  using Feed = std::function<void(float* out, std::size_t frames)>;
+
   struct Position {
     std::int64_t heard; // frame the listener hears now: frames handed minus latency
-    std::int64_t end;   // frame at which the file's frames ended, -1 while unknown
     bool failed;        // the stream or the server connection broke
   };
 
-  // All three must outlive the stream.
-  PlaybackStream(PulseConnection& connection, FrameQueue& queue, OutputHistory& history, int rate);
+  // The connection must outlive the stream; feed is called until the stream
+  // is destroyed.
+  PulseStream(PulseConnection& connection, int rate, Feed feed);
   // Disconnects without waiting for the server; no callback runs afterwards.
-  ~PlaybackStream();
-  PlaybackStream(const PlaybackStream&) = delete;
-  PlaybackStream& operator=(const PlaybackStream&) = delete;
+  ~PulseStream();
+  PulseStream(const PulseStream&) = delete;
+  PulseStream& operator=(const PulseStream&) = delete;
 
   // Connects the stream, named mediaName in the desktop's mixer, and waits
   // (bounded) until the server runs it. False with a reason otherwise.
   // Should the server end a running stream later, one line says so.
-  bool Start(const std::string& mediaName, std::string& error);
-  Position Where();
+  [[nodiscard]] bool Start(const std::string& mediaName, std::string& error);
+  // Frames count from the stream's first frame handed to the server.
+  [[nodiscard]] Position Where();
   // What the server itself reports as played (its interpolated clock),
   // frames; -1 while it has reported nothing.
-  std::int64_t ServerPlayedFrames();
+  [[nodiscard]] std::int64_t ServerPlayedFrames();
   // Pauses the stream once nothing is left to hear.
   void Cork();
 
 private:
-  static constexpr std::size_t kMixFrames = 512; // frames mixed to mono per step
-
   static void OnWrite(pa_stream* stream, std::size_t bytes, void* self);
   static void OnState(pa_stream* stream, void* self);
   void Write(std::size_t bytes);
 
   PulseConnection& FConnection;
-  FrameQueue& FQueue;
-  OutputHistory& FHistory;
   const int FRate; // Hz
+  const Feed FFeed;
   pa_stream* FStream = nullptr;
   std::string FMediaName;
   bool FRunning = false;     // reached READY; guarded by the loop lock
   std::int64_t FWritten = 0; // frames handed to the server
-  std::int64_t FEnd = -1;
-  float FMono[kMixFrames];
 };

@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// One stream of the audio library, what a handle names: a decoded file and
+// its whole life. A thread decodes it ahead into a queue; the feed hands the
+// server's stream frames from the queue (silence once it runs dry) and keeps
+// their mono mix in the history; the FFT request reads the window the
+// listener hears now out of that history. When the file ends, and when the
+// FFT request starts failing, are decided here.
+//
+// Threads: the caller's thread makes every call. Feed runs on the loop's
+// thread with the loop locked, for as long as FServer exists; FFed is only
+// touched there, FEnd is read by the caller too (atomic). The queue and the
+// history guard themselves.
+//
+// Lock order: the loop lock, then the queue's or the history's own lock,
+// each held only to copy in or out. Nothing here is called with either of
+// the latter held, and the caller's thread holds none of them while it takes
+// the loop lock.
+#pragma once
+
+#include "Analyser.h"
+#include "FrameQueue.h"
+#include "OutputHistory.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class DecodeThread;
+class FrameSource;
+class PulseStream;
+class PulseConnection;
+
+class Stream {
+public:
+  static constexpr int kQueueMs = 500;      // decoded ahead of the server
+  static constexpr int kPrefillMs = 200;    // decoded before the stream starts
+  static constexpr int kHistorySeconds = 4; // kept beyond the FFT window, for the server's latency
+
+  // mediaName is what the desktop's mixer shows for the stream.
+  Stream(std::unique_ptr<FrameSource> source, std::string mediaName, int rate);
+  // Stops the server's stream first, then the decoder.
+  ~Stream();
+  Stream(const Stream&) = delete;
+  Stream& operator=(const Stream&) = delete;
+
+  // Starts playing from the start; true at once when already playing.
+  [[nodiscard]] bool Play(PulseConnection& connection, std::string& error);
+  // Writes Analyser::kBins magnitudes of the Analyser::kSize frames that end
+  // at the frame heard now. Once the whole window lies past the end (or the
+  // stream broke) writes zeros one last time; false from then on, and when
+  // never played.
+  [[nodiscard]] bool Fft(float* out);
+
+  const std::string& MediaName() const { return FMediaName; }
+  // The stream on the server; null until played.
+  PulseStream* ServerStream() const { return FServer.get(); }
+
+private:
+  static constexpr std::size_t kMixFrames = 512; // frames mixed to mono per step
+
+  // The server's stream asks for frames: the queue's, then silence. Notes
+  // the end of the file and keeps the mono mix of every frame handed.
+  void Feed(float* out, std::size_t frames);
+
+  std::unique_ptr<FrameSource> FSource;
+  const std::string FMediaName;
+  const int FRate; // Hz
+  FrameQueue FQueue;
+  OutputHistory FHistory;
+  Analyser FAnalyser;
+  std::vector<float> FWindow;         // Analyser::kSize mono frames, for Fft
+  float FMono[kMixFrames];            // for Feed
+  std::int64_t FFed = 0;              // frames handed to the server's stream
+  std::atomic<std::int64_t> FEnd{-1}; // frame at which the file's frames ended, -1 while unknown
+  bool FFinished = false;
+  std::unique_ptr<DecodeThread> FDecoder;
+  std::unique_ptr<PulseStream> FServer; // last: it goes first
+};
