@@ -3,6 +3,7 @@
 #include "Analyser.h"
 #include "ChannelMix.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>

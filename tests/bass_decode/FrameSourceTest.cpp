@@ -4,6 +4,7 @@
 #include "FrameSource.h"
 #include "SoundFiles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
