@@ -18,7 +18,7 @@ test_pkgs=(
   clang-format shellcheck
   xvfb xdotool x11-utils x11-apps imagemagick python3-xlib python3-numpy
   pulseaudio pulseaudio-utils mpg123
-  desktop-file-utils appstream groff-base mandoc lintian
+  git desktop-file-utils appstream groff-base mandoc lintian
   pipewire pipewire-bin pipewire-pulse wireplumber dbus
   sway grim wtype qt6-wayland
 )
