@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// PNG output through Qt's image writer; needs no application object.
+// PNG encoding through Qt's image writer; needs no application object.
 #include "FramePng.h"
 
 #include "Raster.h"
 
+#include <QBuffer>
 #include <QImage>
-#include <QString>
 
-bool WriteFramePng(const Raster& frame, const std::string& path) {
+QByteArray EncodeFramePng(const Raster& frame) {
   QImage image(frame.Width(), frame.Height(), QImage::Format_RGB888);
   for (int y = 0; y < frame.Height(); ++y) {
     const TColor* row = frame.Row(y);
@@ -18,5 +18,9 @@ bool WriteFramePng(const Raster& frame, const std::string& path) {
       out[3 * x + 2] = static_cast<uchar>((row[x] >> 16) & 0xFF); // blue
     }
   }
-  return image.save(QString::fromStdString(path), "PNG");
+  QByteArray png;
+  QBuffer buffer(&png);
+  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+    return {};
+  return png;
 }

@@ -2,9 +2,9 @@
 // Meter frames as PNG files.
 #pragma once
 
-#include <string>
+#include <QByteArray>
 
 class Raster;
 
-// Writes the raster as an 8-bit RGB PNG; false when the file cannot be written.
-bool WriteFramePng(const Raster& frame, const std::string& path);
+// The raster as an 8-bit RGB PNG; empty when it cannot be encoded.
+QByteArray EncodeFramePng(const Raster& frame);

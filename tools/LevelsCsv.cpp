@@ -4,34 +4,50 @@
 
 #include "BandLevels.h"
 
+#include <cerrno>
+#include <cstring>
+
 LevelsCsv::~LevelsCsv() {
   if (FFile)
     std::fclose(FFile);
 }
 
-bool LevelsCsv::Open(const std::string& path) {
-  FFile = std::fopen(path.c_str(), "w");
-  if (!FFile)
-    return false;
-  std::fputs("frame,time_ms", FFile);
-  for (int b = 0; b < kBandCount; ++b)
-    std::fprintf(FFile, ",b%d", b);
-  std::fputc('\n', FFile);
-  return true;
+bool LevelsCsv::Check(bool ok) {
+  if (!ok && FError.empty())
+    FError = errno != 0 ? std::strerror(errno) : "write error";
+  return ok;
 }
 
-void LevelsCsv::Row(long tick, long timeMs, const float* levels, int count) {
-  std::fprintf(FFile, "%ld,%ld", tick, timeMs);
-  for (int b = 0; b < count; ++b)
-    std::fprintf(FFile, ",%.9g", static_cast<double>(levels[b]));
-  std::fputc('\n', FFile);
+bool LevelsCsv::Open(const std::string& path) {
+  errno = 0;
+  FFile = std::fopen(path.c_str(), "w");
+  if (!Check(FFile != nullptr))
+    return false;
+  bool ok = std::fputs("frame,time_ms", FFile) >= 0;
+  for (int b = 0; ok && b < kBandCount; ++b)
+    ok = std::fprintf(FFile, ",b%d", b) >= 0;
+  return Check(ok && std::fputc('\n', FFile) != EOF);
+}
+
+bool LevelsCsv::Row(long tick, long timeMs, const float* levels, int count) {
+  errno = 0;
+  bool ok = std::fprintf(FFile, "%ld,%ld", tick, timeMs) >= 0;
+  for (int b = 0; ok && b < count; ++b)
+    ok = std::fprintf(FFile, ",%.9g", static_cast<double>(levels[b])) >= 0;
+  return Check(ok && std::fputc('\n', FFile) != EOF);
 }
 
 bool LevelsCsv::Close() {
   if (!FFile)
     return true;
-  const bool ok = !std::ferror(FFile);
+  errno = 0;
+  const bool flushed = std::fflush(FFile) == 0 && !std::ferror(FFile);
+  if (!Check(flushed)) {
+    std::fclose(FFile);
+    FFile = nullptr;
+    return false;
+  }
   const bool closed = std::fclose(FFile) == 0;
   FFile = nullptr;
-  return ok && closed;
+  return Check(closed);
 }

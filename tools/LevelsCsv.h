@@ -5,15 +5,24 @@
 #include <cstdio>
 #include <string>
 
+// Every write is checked: the first one that fails makes Open, Row or Close
+// return false, with Error() giving the system's reason.
 class LevelsCsv {
 public:
+  LevelsCsv() = default;
+  LevelsCsv(const LevelsCsv&) = delete;
+  LevelsCsv& operator=(const LevelsCsv&) = delete;
   ~LevelsCsv();
-  // Creates the file and writes the header; false when it cannot.
+  // Creates the file and writes the header.
   bool Open(const std::string& path);
-  void Row(long tick, long timeMs, const float* levels, int count);
-  // Flushes and closes; false when anything failed to reach the file.
+  bool Row(long tick, long timeMs, const float* levels, int count);
+  // Flushes and closes; true when nothing was open.
   bool Close();
+  const std::string& Error() const { return FError; }
 
 private:
+  bool Check(bool ok);
+
   std::FILE* FFile = nullptr;
+  std::string FError;
 };

@@ -1,23 +1,63 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Parsing of spectrum-render's options.
+// Parsing of spectrum-render's options. Values are taken whole: a number is
+// plain decimal digits with an optional fraction, nothing before or after it.
 #include "RenderArguments.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
+#include <string_view>
+
+const char* const kRenderHelp =
+    "Computes the Spectrum meter of AUDIOFILE (MP3 or WAV) without a display or sound server,\n"
+    "one tick every 40 ms.\n"
+    "\n"
+    "  --levels FILE.csv  write the band levels as CSV, one row a tick\n"
+    "  --frames DIR       write each meter frame as DIR/frame_00000.png, DIR/frame_00001.png, ...\n"
+    "                     (169 x 81 RGB, as the window draws it); DIR is created if missing\n"
+    "  --seconds S        stop after the last tick at or before S seconds (a decimal number\n"
+    "                     from 0 to 1000000000)\n"
+    "  --version          print the version and exit\n"
+    "  -h, --help         print this help and exit\n"
+    "  --                 end of options: the next argument is AUDIOFILE even if it starts with -\n"
+    "\n"
+    "Exit status: 0 on success, 1 when a file cannot be read or written, 2 for bad arguments.";
 
 namespace {
 
-// Seconds as microseconds: a finite, non-negative decimal number.
-bool ParseSeconds(const std::string& text, long long& us) {
-  if (text.empty())
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Seconds as whole microseconds, digits past the sixth decimal dropped: ticks
+// lie on whole milliseconds, so dropping them never changes which ticks are kept.
+bool ParseSeconds(std::string_view text, long long& us) {
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction =
+      point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  if (whole.empty() || (point != std::string_view::npos && fraction.empty()))
     return false;
-  errno = 0;
-  char* end = nullptr;
-  const double s = std::strtod(text.c_str(), &end);
-  if (errno != 0 || *end != '\0' || !std::isfinite(s) || s < 0 || s > 1e9)
+  long long seconds = 0;
+  for (const char c : whole) {
+    if (!IsDigit(c))
+      return false;
+    seconds = seconds * 10 + (c - '0');
+    if (seconds > kMaxSeconds)
+      return false;
+  }
+  long long micros = 0;
+  int digits = 0;
+  for (const char c : fraction) {
+    if (!IsDigit(c))
+      return false;
+    if (digits < 6) {
+      micros = micros * 10 + (c - '0');
+      ++digits;
+    }
+  }
+  for (; digits < 6; ++digits)
+    micros *= 10;
+  if (seconds == kMaxSeconds && micros != 0)
     return false;
-  us = std::llround(s * 1e6);
+  us = seconds * 1000000 + micros;
   return true;
 }
 
@@ -25,15 +65,28 @@ bool ParseSeconds(const std::string& text, long long& us) {
 
 std::optional<RenderArguments> ParseRenderArguments(int argc, char** argv, std::string& error) {
   RenderArguments args;
-  bool haveFile = false;
+  bool haveFile = false, haveLevels = false, haveFrames = false, haveSeconds = false;
+  bool options = true;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "-h" || arg == "--help") {
+    if (options && (arg == "-h" || arg == "--help")) {
       args.Help = true;
       return args;
     }
-    if (arg == "--levels" || arg == "--frames" || arg == "--seconds") {
-      if (i + 1 >= argc || std::string(argv[i + 1]).empty()) {
+    if (options && arg == "--version") {
+      args.Version = true;
+      return args;
+    }
+    if (options && arg == "--") {
+      options = false;
+    } else if (options && (arg == "--levels" || arg == "--frames" || arg == "--seconds")) {
+      bool& given = arg == "--levels" ? haveLevels : arg == "--frames" ? haveFrames : haveSeconds;
+      if (given) {
+        error = arg + " given twice";
+        return std::nullopt;
+      }
+      given = true;
+      if (i + 1 >= argc || std::string_view(argv[i + 1]).empty()) {
         error = arg + " needs a value";
         return std::nullopt;
       }
@@ -43,10 +96,11 @@ std::optional<RenderArguments> ParseRenderArguments(int argc, char** argv, std::
       } else if (arg == "--frames") {
         args.FramesDir = value;
       } else if (!ParseSeconds(value, args.LimitUs)) {
-        error = "--seconds needs a number of seconds >= 0, not '" + value + "'";
+        error = "--seconds needs a decimal number of seconds from 0 to " +
+                std::to_string(kMaxSeconds) + ", not '" + value + "'";
         return std::nullopt;
       }
-    } else if (arg.size() > 1 && arg[0] == '-') {
+    } else if (options && arg.size() > 1 && arg[0] == '-') {
       error = "unknown option " + arg;
       return std::nullopt;
     } else if (haveFile) {

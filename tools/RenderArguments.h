@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The command line of spectrum-render:
-//   spectrum-render [--levels FILE.csv] [--frames DIR] [--seconds S] AUDIOFILE
+//   spectrum-render [--levels FILE.csv] [--frames DIR] [--seconds S] [--] AUDIOFILE
 #pragma once
 
 #include <optional>
@@ -12,10 +12,17 @@ struct RenderArguments {
   std::string FramesDir;  // empty: no PNGs
   long long LimitUs = -1; // keep ticks at or before this many microseconds; -1: all
   bool Help = false;
+  bool Version = false;
 };
 
 inline constexpr const char* kRenderUsage =
-    "usage: spectrum-render [--levels FILE.csv] [--frames DIR] [--seconds S] AUDIOFILE";
+    "usage: spectrum-render [--levels FILE.csv] [--frames DIR] [--seconds S] [--] AUDIOFILE";
+
+// What the program and each option do; --help prints it after the usage line.
+extern const char* const kRenderHelp;
+
+// The largest --seconds accepted.
+inline constexpr long long kMaxSeconds = 1000000000;
 
 // Null, with error set, when the arguments make no sense.
 std::optional<RenderArguments> ParseRenderArguments(int argc, char** argv, std::string& error);

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // spectrum-render: the player's meter pipeline run over a file without a
 // display or sound server, writing band levels as CSV and frames as PNGs.
+// Nothing is written before the outputs are known not to clash with the input
+// or each other; the first write that fails ends the run with status 1.
 #include "FramePng.h"
 #include "FrameSource.h"
 #include "LevelsCsv.h"
+#include "OutputClash.h"
 #include "RenderArguments.h"
 #include "TickRenderer.h"
+#include "WholeFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -20,10 +24,17 @@ int Fail(const std::string& file, const std::string& reason) {
   return 1;
 }
 
-std::string FramePath(const std::string& dir, long tick) {
-  char name[32];
-  std::snprintf(name, sizeof name, "frame_%05ld.png", tick);
-  return (std::filesystem::path(dir) / name).string();
+int BadArguments(const std::string& error) {
+  std::fprintf(stderr, "spectrum-render: %s\n%s\n", error.c_str(), kRenderUsage);
+  return 2;
+}
+
+// Standard output fails like any other output: --help > /dev/full is status 1.
+int Print(const std::string& text) {
+  errno = 0;
+  if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0)
+    return Fail("standard output", errno != 0 ? std::strerror(errno) : "write error");
+  return 0;
 }
 
 } // namespace
@@ -31,40 +42,47 @@ std::string FramePath(const std::string& dir, long tick) {
 int main(int argc, char** argv) {
   std::string error;
   const auto args = ParseRenderArguments(argc, argv, error);
-  if (!args) {
-    std::fprintf(stderr, "spectrum-render: %s\n%s\n", error.c_str(), kRenderUsage);
-    return 2;
-  }
-  if (args->Help) {
-    std::puts(kRenderUsage);
-    return 0;
-  }
+  if (!args)
+    return BadArguments(error);
+  if (args->Help)
+    return Print(std::string(kRenderUsage) + "\n" + kRenderHelp + "\n");
+  if (args->Version)
+    return Print("spectrum-render " SPECTRUM_VERSION "\n");
+  const std::string clash = FindOutputClash(args->AudioFile, args->LevelsFile, args->FramesDir);
+  if (!clash.empty())
+    return BadArguments(clash);
 
   auto source = FrameSource::OpenFile(args->AudioFile, TickRenderer::kRate, error);
   if (!source)
     return Fail(args->AudioFile, error);
-  LevelsCsv csv;
-  if (!args->LevelsFile.empty() && !csv.Open(args->LevelsFile))
-    return Fail(args->LevelsFile, std::strerror(errno));
   if (!args->FramesDir.empty()) {
     std::error_code failed;
     std::filesystem::create_directories(args->FramesDir, failed);
     if (failed)
       return Fail(args->FramesDir, failed.message());
   }
+  LevelsCsv csv;
+  if (!args->LevelsFile.empty() && !csv.Open(args->LevelsFile))
+    return Fail(args->LevelsFile, csv.Error());
 
   TickRenderer renderer(*source, !args->FramesDir.empty());
   while (renderer.Next()) {
     const long tick = renderer.Tick();
     if (args->LimitUs >= 0 && tick * TickRenderer::kTickMs * 1000 > args->LimitUs)
       break;
-    if (!args->LevelsFile.empty())
-      csv.Row(tick, tick * TickRenderer::kTickMs, renderer.Levels().data(), kBandCount);
-    if (!args->FramesDir.empty() &&
-        !WriteFramePng(renderer.Frame(), FramePath(args->FramesDir, tick)))
-      return Fail(FramePath(args->FramesDir, tick), "cannot write");
+    if (!args->LevelsFile.empty() &&
+        !csv.Row(tick, tick * TickRenderer::kTickMs, renderer.Levels().data(), kBandCount))
+      return Fail(args->LevelsFile, csv.Error());
+    if (!args->FramesDir.empty()) {
+      const std::string path = FramePath(args->FramesDir, tick);
+      const QByteArray png = EncodeFramePng(renderer.Frame());
+      if (png.isEmpty())
+        return Fail(path, "cannot encode the frame as PNG");
+      if (!WriteWholeFile(path, png.constData(), static_cast<std::size_t>(png.size()), error))
+        return Fail(path, error);
+    }
   }
   if (!csv.Close())
-    return Fail(args->LevelsFile, "cannot write");
+    return Fail(args->LevelsFile, csv.Error());
   return 0;
 }

@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "OutputClash.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Where a path leads: the file it names, if there is one, and the path with
+// every symlink of its existing part resolved.
+struct Place {
+  bool Exists = false;
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  fs::path Resolved;
+};
+
+Place Locate(const fs::path& path) {
+  Place place;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    place.Exists = true;
+    place.Device = st.st_dev;
+    place.Inode = st.st_ino;
+  }
+  std::error_code failed;
+  place.Resolved = fs::weakly_canonical(fs::absolute(path, failed), failed);
+  if (failed)
+    place.Resolved = path.lexically_normal();
+  return place;
+}
+
+bool SameFile(const Place& a, const Place& b) {
+  if (a.Exists || b.Exists)
+    return a.Exists && b.Exists && a.Device == b.Device && a.Inode == b.Inode;
+  return a.Resolved == b.Resolved;
+}
+
+// frame_ and five or more digits, then .png: a name FramePath gives.
+bool IsFrameName(const std::string& name) {
+  const std::string prefix = "frame_", suffix = ".png";
+  if (name.size() < prefix.size() + 5 + suffix.size() || name.compare(0, prefix.size(), prefix) ||
+      name.compare(name.size() - suffix.size(), suffix.size(), suffix))
+    return false;
+  for (std::size_t i = prefix.size(); i < name.size() - suffix.size(); ++i)
+    if (name[i] < '0' || name[i] > '9')
+      return false;
+  return true;
+}
+
+// Whether writing the frames into dir would replace what path leads to.
+bool IsFrameIn(const std::string& path, const Place& dir) {
+  const fs::path resolved = Locate(path).Resolved;
+  return IsFrameName(resolved.filename().string()) && SameFile(Locate(resolved.parent_path()), dir);
+}
+
+} // namespace
+
+std::string FramePath(const std::string& dir, long tick) {
+  char name[32];
+  std::snprintf(name, sizeof name, "frame_%05ld.png", tick);
+  return (fs::path(dir) / name).string();
+}
+
+std::string FindOutputClash(const std::string& input, const std::string& levels,
+                            const std::string& framesDir) {
+  const Place source = Locate(input);
+  if (!levels.empty() && SameFile(Locate(levels), source))
+    return "--levels " + levels + " is the input file " + input;
+  if (framesDir.empty())
+    return {};
+  const Place frames = Locate(framesDir);
+  if (IsFrameIn(input, frames))
+    return "the input file " + input + " is one of the --frames files in " + framesDir;
+  if (!levels.empty() && SameFile(Locate(levels), frames))
+    return "--levels " + levels + " is the --frames folder";
+  if (!levels.empty() && IsFrameIn(levels, frames))
+    return "--levels " + levels + " is one of the --frames files in " + framesDir;
+  return {};
+}

@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The renderer's outputs checked against its input and each other before
+// anything is written, so that no output replaces the input or another output.
+#pragma once
+
+#include <string>
+
+// Frame tick of a --frames folder: dir/frame_00000.png, dir/frame_00001.png, ...
+std::string FramePath(const std::string& dir, long tick);
+
+// Empty when the outputs are safe; otherwise one sentence saying what clashes.
+// Two paths are one file when they name the same device and inode (through a
+// symlink, a hard link or another spelling), or, for files not yet there, when
+// they resolve to the same place. levels and framesDir may be empty (not written).
+std::string FindOutputClash(const std::string& input, const std::string& levels,
+                            const std::string& framesDir);
