@@ -4,7 +4,8 @@
 # bus) with one null sink "e2e" as the default sink, so a libpulse client plays through
 # PipeWire's PulseAudio server exactly as on a current desktop; "e2e.monitor" records it.
 # Works as root, no sound card, no systemd. Debian packages: pipewire pipewire-pulse wireplumber
-# pipewire-bin dbus pulseaudio-utils (for pactl).
+# pipewire-bin dbus pulseaudio-utils (for pactl). E2E_SINK_ARGS, when set, are further arguments
+# of the null sink (as for pulse-start.sh; PipeWire needs none by default).
 # Usage: pipewire-start.sh STATE_DIR
 # Writes STATE_DIR/pipewire.pids (one PID a line); prints PULSE_SERVER=unix:STATE_DIR/pw/pulse/native
 set -eu
@@ -31,8 +32,9 @@ for _ in $(seq 1 200); do            # up to 10 s for the pulse server, then the
     if pactl info >/dev/null 2>&1; then
         # The session manager must be up before a sink is worth making: it links streams to it.
         for _ in $(seq 1 100); do pactl list short clients 2>/dev/null | grep -q wireplumber && break; sleep 0.05; done
+        read -ra sink_args <<<"${E2E_SINK_ARGS-}"
         pactl load-module module-null-sink sink_name=e2e rate=48000 \
-            sink_properties=device.description=e2e >/dev/null
+            sink_properties=device.description=e2e "${sink_args[@]}" >/dev/null
         pactl set-default-sink e2e
         for _ in $(seq 1 100); do [ "$(pactl get-default-sink 2>/dev/null)" = e2e ] && break; sleep 0.05; done
         echo "PULSE_SERVER=$PULSE_SERVER"; exit 0

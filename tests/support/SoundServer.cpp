@@ -1,0 +1,177 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The server's life goes through the support scripts; this file only runs
+// them, reads what they print and wrote, and signals the server.
+#include "SoundServer.h"
+
+#include "Command.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#ifndef SUPPORT_DIR
+#error "SUPPORT_DIR must name tests/support"
+#endif
+
+extern char** environ;
+
+namespace {
+
+struct Scripts {
+  const char* start;
+  const char* stop;
+};
+
+Scripts ScriptsOf(ServerKind kind) {
+  if (kind == ServerKind::PipeWire)
+    return {"pipewire-start.sh", "pipewire-stop.sh"};
+  return {"pulse-start.sh", "pulse-stop.sh"};
+}
+
+struct ScriptResult {
+  int status = -1; // exit status, or -1 when it did not exit normally
+  std::string out; // its standard output
+};
+
+// Runs the support script with the state folder as its argument, and
+// E2E_SINK_ARGS set to sinkArgs when there are any. The environment is built
+// before the fork: the child only calls exec.
+ScriptResult RunScript(const char* script, const std::string& dir,
+                       const std::optional<std::string>& sinkArgs) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "E2E_SINK_ARGS=", 14) != 0)
+      env.emplace_back(*e);
+  if (sinkArgs)
+    env.push_back("E2E_SINK_ARGS=" + *sinkArgs);
+  std::vector<char*> envp;
+  for (std::string& e : env)
+    envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const std::string path = std::string(SUPPORT_DIR) + "/" + script;
+  char* const argv[] = {const_cast<char*>("bash"), const_cast<char*>(path.c_str()),
+                        const_cast<char*>(dir.c_str()), nullptr};
+
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0)
+    return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], 1);
+    ::execve("/bin/bash", argv, envp.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  ScriptResult result;
+  char buf[512];
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) != 0;) {
+    if (n > 0)
+      result.out.append(buf, static_cast<std::size_t>(n));
+    else if (errno != EINTR)
+      break;
+  }
+  ::close(out[0]);
+  int status = 0;
+  if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+    result.status = WEXITSTATUS(status);
+  return result;
+}
+
+// True while pid runs; a zombie counts as gone. The server is not our child
+// (the script that started it has exited), so /proc is the only witness.
+bool Alive(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string id, comm, state;
+  return static_cast<bool>(stat >> id >> comm >> state) && state != "Z" && state != "X";
+}
+
+std::string CommandLine(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline");
+  std::string first;
+  std::getline(in, first, '\0');
+  return first;
+}
+
+// The process the start script noted that serves the clients.
+pid_t ServingPid(ServerKind kind, const std::filesystem::path& dir) {
+  if (kind == ServerKind::PulseAudio) {
+    pid_t pid = -1;
+    std::ifstream(dir / "pulse.pid") >> pid;
+    return pid;
+  }
+  std::ifstream pids(dir / "pipewire.pids");
+  for (pid_t pid; pids >> pid;) {
+    const std::string exe = CommandLine(pid);
+    if (exe.size() >= 14 && exe.compare(exe.size() - 14, 14, "pipewire-pulse") == 0)
+      return pid;
+  }
+  return -1;
+}
+
+} // namespace
+
+SoundServer::SoundServer(ServerKind kind, std::optional<std::string> sinkArgs)
+    : FKind(kind), FSinkArgs(std::move(sinkArgs)) {
+  Start();
+}
+
+SoundServer::~SoundServer() {
+  Stop();
+  ::unsetenv("PULSE_SERVER");
+}
+
+void SoundServer::Start() {
+  // Whatever is left of an earlier start (a killed server's companions, its
+  // PID files) goes first.
+  Stop();
+  const ScriptResult started = RunScript(ScriptsOf(FKind).start, FDir.Path().string(), FSinkArgs);
+  const std::string key = "PULSE_SERVER=";
+  const std::size_t at = started.out.rfind(key);
+  FPid = ServingPid(FKind, FDir.Path());
+  if (started.status != 0 || at == std::string::npos || FPid <= 0) {
+    Stop();
+    throw std::runtime_error(std::string("the private sound server did not start (") +
+                             ScriptsOf(FKind).start + " " + FDir.Path().string() + ")");
+  }
+  std::string address = started.out.substr(at + key.size());
+  while (!address.empty() && (address.back() == '\n' || address.back() == '\r'))
+    address.pop_back();
+  if (!FAddress.empty() && address != FAddress)
+    throw std::runtime_error("the restarted server moved from " + FAddress + " to " + address);
+  FAddress = address;
+  ::setenv("PULSE_SERVER", FAddress.c_str(), 1);
+}
+
+void SoundServer::Signal(int sig) {
+  if (FPid > 0)
+    ::kill(FPid, sig);
+}
+
+void SoundServer::Kill() {
+  if (FPid <= 0)
+    return;
+  ::kill(FPid, SIGKILL);
+  for (int i = 0; i < 300 && Alive(FPid); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  FPid = -1;
+}
+
+void SoundServer::Stop() {
+  // A frozen server must be thawed before it can stop.
+  if (FPid > 0)
+    ::kill(FPid, SIGCONT);
+  RunScript(ScriptsOf(FKind).stop, FDir.Path().string(), std::nullopt);
+  FPid = -1;
+}
+
+std::string SoundServer::Pactl(const std::string& args) const {
+  return RunCommand("PULSE_SERVER='" + FAddress + "' pactl " + args);
+}
