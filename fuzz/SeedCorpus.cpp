@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <numbers>
 
@@ -19,12 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kMaxSeedBytes = 64 * 1024;
-
-void Write(const fs::path& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
 
 // A sine in any integer width (8-bit is unsigned, as WAV stores it) or float.
 Bytes Samples(const WavLayout& layout, double seconds) {
@@ -112,29 +105,29 @@ int main(int argc, char** argv) {
   };
   int n = 0;
   for (const WavLayout& layout : layouts)
-    Write(decode / ("sound-" + std::to_string(n++) + ".wav"),
-          WavFile(layout, Samples(layout, 0.02)));
-  Write(decode / "silent.mp3", SilentMp3(8));
+    WriteBytes(decode / ("sound-" + std::to_string(n++) + ".wav"),
+               WavFile(layout, Samples(layout, 0.02)));
+  WriteBytes(decode / "silent.mp3", SilentMp3(8));
   WriteMp3(decode / "tone-44100-stereo.mp3", 44100, 2, 0.1);
   WriteMp3(decode / "tone-22050-mono.mp3", 22050, 1, 0.1);
   WriteMp3(decode / "tone-8000-mono.mp3", 8000, 1, 0.2);
   Bytes tagged = Id3Tag();
   const Bytes frames = SilentMp3(8);
   tagged.insert(tagged.end(), frames.begin(), frames.end());
-  Write(decode / "tagged.mp3", tagged);
+  WriteBytes(decode / "tagged.mp3", tagged);
   for (const HostileFile& file : HostileFiles())
     if (!file.bytes.empty() && file.bytes.size() <= kMaxSeedBytes)
-      Write(decode / file.name, file.bytes);
+      WriteBytes(decode / file.name, file.bytes);
 
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
-  Write(meter / "silence", Levels({{0, 0}, {0, 0}, {0, 0}}));
-  Write(meter / "burst", Levels({{0, 60}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}));
-  Write(meter / "clicks", Levels({{0, 30}, {1, 10}, {0, 0}, {1, 50}, {0, 0}, {0x80, 40}}));
-  Write(meter / "tall", Levels({{0, 200}, {0, 1e9f}, {0, -1e9f}, {0, 0}}));
-  Write(meter / "not-finite", Levels({{0, nan}, {0, inf}, {0, -inf}, {0, 5}}));
-  Write(meter / "show-peaks-byte", Levels({{2 | (7 << 2), 30}, {2 | (1 << 2), 0}, {0, 0}}));
-  Write(meter / "geometry",
-        Levels({{0, 30}, {1, 0}, {0, 100}}, 1, {60, 40, 16, 3, 2, 1, 10, 20, 8, 24}));
+  WriteBytes(meter / "silence", Levels({{0, 0}, {0, 0}, {0, 0}}));
+  WriteBytes(meter / "burst", Levels({{0, 60}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}));
+  WriteBytes(meter / "clicks", Levels({{0, 30}, {1, 10}, {0, 0}, {1, 50}, {0, 0}, {0x80, 40}}));
+  WriteBytes(meter / "tall", Levels({{0, 200}, {0, 1e9f}, {0, -1e9f}, {0, 0}}));
+  WriteBytes(meter / "not-finite", Levels({{0, nan}, {0, inf}, {0, -inf}, {0, 5}}));
+  WriteBytes(meter / "show-peaks-byte", Levels({{2 | (7 << 2), 30}, {2 | (1 << 2), 0}, {0, 0}}));
+  WriteBytes(meter / "geometry",
+             Levels({{0, 30}, {1, 0}, {0, 100}}, 1, {60, 40, 16, 3, 2, 1, 10, 20, 8, 24}));
   return 0;
 }

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
-#include <random>
 #include <sndfile.h>
 #include <sys/stat.h>
 
@@ -247,14 +246,6 @@ TEST(FrameSourceRead, BlockSizeDoesNotChangeTheFrames) {
     EXPECT_EQ(got, expected);
     EXPECT_EQ(bits->Read(frame, 7), 0u) << "frames after the end";
   }
-}
-
-std::vector<unsigned char> RandomBytes(std::size_t size, unsigned seed) {
-  std::mt19937 random(seed);
-  std::vector<unsigned char> bytes(size);
-  for (auto& b : bytes)
-    b = static_cast<unsigned char>(random());
-  return bytes;
 }
 
 TEST(FrameSourceFailure, ReasonGivenAndNothingPrinted) {

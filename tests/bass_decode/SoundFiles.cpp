@@ -5,25 +5,9 @@
 #include "FrameSource.h"
 
 #include <cmath>
-#include <cstdio>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <numbers>
 #include <sndfile.h>
-#include <unistd.h>
-
-ScratchDir::ScratchDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "bass-decode-XXXXXX").string();
-  if (!::mkdtemp(pattern.data()))
-    throw std::runtime_error("mkdtemp failed");
-  FPath = pattern;
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(FPath, ignored);
-}
 
 bool WriteSound(const std::string& path, const SoundSpec& format, long frames,
                 const std::function<float(long, int)>& sample) {
@@ -85,32 +69,4 @@ double ToneAmplitude(const std::vector<float>& stereo, int side, double hz, int 
     im += x * std::sin(phase);
   }
   return 2.0 * std::hypot(re, im) / static_cast<double>(count);
-}
-
-std::vector<unsigned char> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string CaptureStderr(const std::function<void()>& body) {
-  std::fflush(stderr);
-  std::FILE* sink = std::tmpfile();
-  const int saved = ::dup(2);
-  ::dup2(::fileno(sink), 2);
-  body();
-  std::fflush(stderr);
-  ::dup2(saved, 2);
-  ::close(saved);
-  std::string text;
-  std::rewind(sink);
-  for (int ch; (ch = std::fgetc(sink)) != EOF;)
-    text += static_cast<char>(ch);
-  std::fclose(sink);
-  return text;
 }

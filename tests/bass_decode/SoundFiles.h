@@ -1,28 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Test helpers: a scratch folder, sound files written through libsndfile at
-// run time, reading a FrameSource to the end, and the amplitude of a tone.
+// Test helpers: sound files written through libsndfile at run time (in any
+// format it writes, MP3 included), reading a FrameSource to the end, and the
+// amplitude of a tone. The scratch folder, byte files and standard-error
+// capture come from tests/support.
 #pragma once
 
-#include <filesystem>
+#include "Bytes.h"
+#include "Scratch.h"
+#include "StderrCapture.h"
+
 #include <functional>
 #include <string>
 #include <vector>
 
 class FrameSource;
-
-// A fresh folder under the system's temp dir, removed with its content.
-class ScratchDir {
-public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  std::string File(const std::string& name) const { return (FPath / name).string(); }
-  const std::filesystem::path& Path() const { return FPath; }
-
-private:
-  std::filesystem::path FPath;
-};
 
 struct SoundSpec {
   int Format = 0;   // libsndfile major | subtype
@@ -48,9 +39,3 @@ std::vector<float> ReadAll(FrameSource& source);
 // rate, measured over [first, first + count) frames.
 double ToneAmplitude(const std::vector<float>& stereo, int side, double hz, int rate, long first,
                      long count);
-
-std::vector<unsigned char> ReadBytes(const std::string& path);
-void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes);
-
-// Everything written to file descriptor 2 while body runs.
-std::string CaptureStderr(const std::function<void()>& body);

@@ -4,16 +4,21 @@
 // full scale.
 #include "Frame.h"
 #include "FrameSource.h"
-#include "TestSupport.h"
+#include "HostileFiles.h"
+#include "Scratch.h"
+#include "StderrCapture.h"
+#include "TestName.h"
+#include "Watchdog.h"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -54,7 +59,7 @@ class HostileDecode : public testing::TestWithParam<HostileFile> {};
 
 TEST_P(HostileDecode, PlaysWhatItCanOrFailsCleanly) {
   const HostileFile& file = GetParam();
-  TempDir dir;
+  ScratchDir dir;
   const fs::path path = dir.Path() / file.name;
   WriteBytes(path, file.bytes);
 
@@ -90,12 +95,7 @@ TEST_P(HostileDecode, PlaysWhatItCanOrFailsCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, HostileDecode, testing::ValuesIn(HostileFiles()),
-                         [](const testing::TestParamInfo<HostileFile>& case_info) {
-                           std::string name;
-                           for (char c : case_info.param.name)
-                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                           return name;
-                         });
+                         [](const auto& case_info) { return TestName(case_info.param.name); });
 
 // Not-finite samples count as silence and huge ones stay within full scale:
 // the sine in between must still be there, at its own amplitude.
@@ -115,7 +115,7 @@ TEST(HostileDecode, OddFloatsLeaveTheSineAlone) {
 // Neither a directory nor a FIFO is a file to play; a FIFO must not block the
 // open (nobody will ever write to it).
 TEST(HostileDecode, DirectoryAndFifoFailAtOnce) {
-  TempDir dir;
+  ScratchDir dir;
   const fs::path folder = dir.Path() / "album.wav";
   const fs::path fifo = dir.Path() / "pipe.mp3";
   fs::create_directory(folder);
@@ -145,7 +145,7 @@ class ShrinkWhilePlaying : public testing::TestWithParam<Shrink> {};
 
 TEST_P(ShrinkWhilePlaying, EndsCleanly) {
   const Shrink c = GetParam();
-  TempDir dir;
+  ScratchDir dir;
   const fs::path path = dir.Path() / (c.mp3 ? "song.mp3" : "song.wav");
   const Bytes bytes = c.mp3 ? SilentMp3(400) : SineWav(1.0, 440, 0.5);
   WriteBytes(path, bytes);
@@ -191,8 +191,6 @@ INSTANTIATE_TEST_SUITE_P(
                     Shrink{"mp3_deleted", true, Shrink::Delete},
                     Shrink{"mp3_truncated_half", true, Shrink::TruncateHalf},
                     Shrink{"mp3_truncated_to_zero", true, Shrink::TruncateToZero}),
-    [](const testing::TestParamInfo<Shrink>& case_info) {
-      return std::string(case_info.param.name);
-    });
+    [](const auto& case_info) { return TestName(case_info.param.name); });
 
 } // namespace

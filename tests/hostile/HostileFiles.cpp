@@ -3,22 +3,10 @@
 #include "HostileFiles.h"
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <numbers>
-#include <random>
 
 namespace {
-
-void Put16(Bytes& b, std::uint16_t v) {
-  b.push_back(static_cast<std::uint8_t>(v));
-  b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void Put32(Bytes& b, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i)
-    b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
 
 void PutTag(Bytes& b, const char* tag) {
   for (int i = 0; i < 4; ++i)
@@ -38,56 +26,6 @@ constexpr double kSeconds = 0.1;
 constexpr std::size_t kSineFrames = 4410; // kSeconds at 44.1 kHz
 
 } // namespace
-
-Bytes WavFile(const WavLayout& layout, const Bytes& data) {
-  const std::uint16_t align =
-      layout.blockAlign.value_or(static_cast<std::uint16_t>(layout.channels * layout.bits / 8));
-  const std::uint32_t dataSize = layout.dataSize.value_or(static_cast<std::uint32_t>(data.size()));
-  Bytes b;
-  PutTag(b, "RIFF");
-  Put32(b, layout.riffSize.value_or(static_cast<std::uint32_t>(4 + 8 + 16 + 8 + data.size())));
-  PutTag(b, "WAVE");
-  PutTag(b, "fmt ");
-  Put32(b, 16);
-  Put16(b, layout.format);
-  Put16(b, layout.channels);
-  Put32(b, layout.rate);
-  Put32(b, layout.rate * align);
-  Put16(b, align);
-  Put16(b, layout.bits);
-  PutTag(b, "data");
-  Put32(b, dataSize);
-  b.insert(b.end(), data.begin(), data.end());
-  return b;
-}
-
-Bytes Pcm16Sine(std::uint32_t rate, int channels, double seconds, double hz, double amplitude) {
-  const auto frames = static_cast<std::size_t>(seconds * rate);
-  Bytes b;
-  b.reserve(frames * static_cast<std::size_t>(channels) * 2);
-  for (std::size_t i = 0; i < frames; ++i) {
-    const double v =
-        amplitude * std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) / rate);
-    const auto s = static_cast<std::int16_t>(std::lround(v * 32767));
-    for (int c = 0; c < channels; ++c)
-      Put16(b, static_cast<std::uint16_t>(s));
-  }
-  return b;
-}
-
-Bytes FloatSamples(const std::vector<float>& samples) {
-  Bytes b;
-  for (float f : samples) {
-    std::uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    Put32(b, u);
-  }
-  return b;
-}
-
-Bytes SineWav(double seconds, double hz, double amplitude) {
-  return WavFile({}, Pcm16Sine(44100, 2, seconds, hz, amplitude));
-}
 
 Bytes SilentMp3(int frames) {
   Bytes frame(kMp3FrameBytes, 0);
@@ -119,14 +57,6 @@ Bytes Id3Tag() {
   for (int i = 3; i >= 0; --i)
     b.push_back(static_cast<std::uint8_t>((size >> (7 * i)) & 0x7F));
   return Concat(b, body);
-}
-
-Bytes RandomBytes(std::size_t size, std::uint32_t seed) {
-  std::mt19937 gen(seed);
-  Bytes b(size);
-  for (auto& v : b)
-    v = static_cast<std::uint8_t>(gen());
-  return b;
 }
 
 std::vector<HostileFile> HostileFiles() {

@@ -6,6 +6,7 @@
 #include "DesktopIdentity.h"
 #include "MeterSettings.h"
 #include "TestForms.h"
+#include "TestName.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -15,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 
 namespace {
@@ -146,13 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BrokenCase{"another form class", "\"class\": \"TForm1\"",
                                "\"class\": \"TForm2\"", "describes class 'TForm2', not TForm1"},
                     BrokenCase{"broken JSON", "\"Left\": 238,", "\"Left\": 238", "at offset"}),
-    [](const testing::TestParamInfo<BrokenCase>& case_info) {
-      std::string name = case_info.param.what;
-      for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch)))
-          ch = '_';
-      return name;
-    });
+    [](const auto& case_info) { return TestName(case_info.param.what); });
 
 TEST(FormLoader, RejectsADescriptionThatLeavesAComponentOut) {
   QJsonObject root = QJsonDocument::fromJson(PlayerDescription()).object();

@@ -3,6 +3,7 @@
 // presents the surface in whole device pixels, and what counts as a click.
 #include "PaintBox.h"
 #include "BitBlt.h"
+#include "TestName.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -256,12 +257,6 @@ INSTANTIATE_TEST_SUITE_P(
                     ClickCase{"left, released outside", Qt::LeftButton, {1, 1}, {9, 2}, 0},
                     ClickCase{"left, pressed outside", Qt::LeftButton, {-1, 1}, {1, 1}, 0},
                     ClickCase{"right inside", Qt::RightButton, {1, 1}, {1, 1}, 0}),
-    [](const testing::TestParamInfo<ClickCase>& case_info) {
-      std::string name = case_info.param.what;
-      for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch)))
-          ch = '_';
-      return name;
-    });
+    [](const auto& case_info) { return TestName(case_info.param.what); });
 
 } // namespace
