@@ -34,6 +34,16 @@ struct Library {
 };
 
 std::unique_ptr<Library> gLibrary;
+// The last BASS_Init failed and said why: later calls that fail for want of
+// the output say nothing more, so one cause gives one line.
+bool gInitFailed = false;
+
+// Fails the start, once said why.
+BOOL InitFailed(const std::string& why) {
+  PrintAudioError(why);
+  gInitFailed = true;
+  return FALSE;
+}
 
 std::string BaseName(const std::string& path) {
   const auto slash = path.find_last_of('/');
@@ -47,23 +57,18 @@ BOOL BASS_Init(int device, DWORD freq, DWORD, HWND) {
     PrintAudioError("the sound output is already started");
     return FALSE;
   }
-  if (device != kDefaultDevice) {
-    PrintAudioError("no output device " + std::to_string(device) +
-                    ": only the default output (-1) is available");
-    return FALSE;
-  }
+  if (device != kDefaultDevice)
+    return InitFailed("no output device " + std::to_string(device) +
+                      ": only the default output (-1) is available");
   const pa_sample_spec sampleFormat{PA_SAMPLE_FLOAT32NE, freq,
                                     static_cast<std::uint8_t>(kFrameChannels)};
-  if (!pa_sample_spec_valid(&sampleFormat)) {
-    PrintAudioError("cannot play at " + std::to_string(freq) + " Hz");
-    return FALSE;
-  }
+  if (!pa_sample_spec_valid(&sampleFormat))
+    return InitFailed("cannot play at " + std::to_string(freq) + " Hz");
   std::string error;
   auto connection = PulseConnection::Connect(kApplicationName, kApplicationIconName, error);
-  if (!connection) {
-    PrintAudioError(error);
-    return FALSE;
-  }
+  if (!connection)
+    return InitFailed(error);
+  gInitFailed = false;
   gLibrary = std::make_unique<Library>();
   gLibrary->connection = std::move(connection);
   gLibrary->rate = static_cast<int>(freq);
@@ -85,7 +90,8 @@ HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD le
   if (name.empty())
     return 0;
   if (!gLibrary) {
-    PrintAudioError(name + ": cannot play it: the sound output is not started");
+    if (!gInitFailed)
+      PrintAudioError(name + ": cannot play it: the sound output is not started");
     return 0;
   }
   std::string error;
@@ -137,6 +143,7 @@ DWORD BASS_ChannelGetData(DWORD handle, void* buffer, DWORD length) {
 }
 
 BOOL BASS_Free() {
+  gInitFailed = false;
   if (!gLibrary)
     return FALSE;
   gLibrary.reset();

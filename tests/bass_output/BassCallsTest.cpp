@@ -96,8 +96,14 @@ TEST(BassInit, FailsQuicklyWithOneLineWhenNoServerAnswers) {
     EXPECT_LT(ms, 800) << c.what;
     EXPECT_EQ(Lines(err), 1) << c.what << ": " << err;
     EXPECT_NE(err.find("no sound server"), std::string::npos) << c.what << ": " << err;
+    // The player goes on: its later calls fail for the same cause, already told.
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(BASS_Start());
+    const HSTREAM stream = BASS_StreamCreateFile(FALSE, "/nowhere/tone.wav", 0, 0, 0);
+    EXPECT_EQ(stream, 0u);
+    EXPECT_FALSE(BASS_StreamPlay(stream, FALSE, 0));
     EXPECT_FALSE(BASS_Free()) << "nothing to free after a failed start";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;
   }
   kill(stopped.Pid(), SIGCONT);
 }
@@ -209,6 +215,35 @@ TEST_F(BassCalls, FilesThatCannotBePlayedGiveNoStreamAndOneLine) {
   EXPECT_FALSE(BASS_StreamPlay(12345, FALSE, 0)) << "unknown handle";
   err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(Lines(err), 1) << "only the unknown handle is worth a line: " << err;
+}
+
+// A file name may hold any byte but '/' and NUL: its control characters are
+// shown escaped, so one failure stays one line and cannot drive the terminal.
+TEST_F(BassCalls, ControlCharactersInANameAreShownEscaped) {
+  ASSERT_TRUE(BASS_Init(-1, kRate, 0, nullptr));
+  const struct {
+    std::string name, shown;
+  } cases[] = {
+      {"two\nlines.wav", "two\\nlines.wav"},
+      {"tab\there.mp3", "tab\\there.mp3"},
+      {"cr\rback.wav", "cr\\rback.wav"},
+      {"\x1b[31mred\x1b[0m.wav", "\\x1b[31mred\\x1b[0m.wav"},
+      {"bell\a\x01\x1f.wav", "bell\\x07\\x01\\x1f.wav"},
+      {"del\x7f.wav", "del\\x7f.wav"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = Path(c.name);
+    ASSERT_TRUE(WriteFile(path, std::vector<char>(5000, 'x'))) << c.shown;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, 0), 0u) << c.shown;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Lines(err), 1) << err;
+    EXPECT_EQ(err.back(), '\n') << err;
+    EXPECT_NE(err.find(c.shown), std::string::npos) << err;
+    EXPECT_TRUE(std::none_of(err.begin(), err.end() - 1, [](char ch) {
+      return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F;
+    })) << err;
+  }
 }
 
 TEST_F(BassCalls, PlaysAFileFromMemory) {

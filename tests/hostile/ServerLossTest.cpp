@@ -107,8 +107,6 @@ TEST_F(ServerLoss, AbsentAtStart) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(BASS_Init(-1, kRate, 0, nullptr));
   EXPECT_LT(SecondsSince(start), 1.0);
-  const std::string text = capture.Take();
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
 
   // The player goes on regardless; nothing it calls may crash or hang, and
   // there is never any FFT data.
@@ -117,6 +115,10 @@ TEST_F(ServerLoss, AbsentAtStart) {
   BASS_StreamPlay(stream, FALSE, 0);
   EXPECT_EQ(GetData(stream).result, kDataError);
   FreePromptly();
+  // One cause, one line: BASS_Init says why, the later calls say nothing.
+  const std::string text = capture.Take();
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+  EXPECT_NE(text.find("no sound server"), std::string::npos) << text;
 }
 
 } // namespace
