@@ -10,8 +10,6 @@
 
 namespace {
 
-TApplication theApplication;
-
 // The toolkit keeps references to these for its whole life.
 int qtArgc = 1;
 char qtName[] = "spectrum";
@@ -19,17 +17,28 @@ char* qtArgv[] = {qtName, nullptr};
 
 } // namespace
 
-TApplication* Application = &theApplication;
-
-TApplication::~TApplication() {
-  Shutdown();
-}
+// Never deleted: see Application.h.
+TApplication* Application = new TApplication();
 
 void TApplication::Initialize() {
-  if (!FQt) {
-    FQt = std::make_unique<QApplication>(qtArgc, qtArgv);
-    ApplyDesktopIdentity();
-  }
+  if (FQt)
+    return;
+  FQt = std::make_unique<QApplication>(qtArgc, qtArgv);
+  ApplyDesktopIdentity();
+  FGuiThread = std::this_thread::get_id();
+  // Registered after the toolkit started, so it runs before the toolkit's own
+  // clean-up at exit.
+  std::atexit([] { Application->EndedFromInside(); });
+}
+
+void TApplication::EndedFromInside() {
+  // Only the GUI thread may call into what the handlers free; from any other
+  // thread the process ends without them, and the sound server drops what the
+  // process held when its connection closes.
+  if (std::this_thread::get_id() != FGuiThread)
+    return;
+  for (auto it = FForms.rbegin(); it != FForms.rend(); ++it)
+    (*it)->DoDestroy();
 }
 
 void TApplication::AddForm(TForm* form) {

@@ -1,6 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TApplication: the program's application object. It owns the forms, runs
 // the event loop until the main form closes, and destroys the forms after.
+//
+// The toolkit may also end the process itself, with exit() from inside its
+// event processing: Qt's X11 plugin does when the connection to the X server
+// breaks (the server died, the user logged out), after one line on standard
+// error. The forms' OnDestroy handlers still run then, from an exit handler,
+// so the program frees what it holds outside the process (its stream on the
+// sound server). The windows and the toolkit are not deleted on that path:
+// deleting them under the running event loop, on a dead connection, is a
+// crash. So the application object is never deleted, and they stay
+// reachable from it until the process is gone.
 #pragma once
 
 #include "Form.h"
@@ -8,6 +18,7 @@
 #include <QApplication>
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 class TApplication {
@@ -15,7 +26,6 @@ public:
   TApplication() = default;
   TApplication(const TApplication&) = delete;
   TApplication& operator=(const TApplication&) = delete;
-  ~TApplication();
 
   // Starts the toolkit. The program's command line is not passed on.
   void Initialize();
@@ -45,11 +55,14 @@ public:
 private:
   void AddForm(TForm* form);
   void Shutdown();
+  // At exit: runs the OnDestroy handlers that Shutdown has not run.
+  void EndedFromInside();
 
   std::unique_ptr<QApplication> FQt;
   std::vector<std::unique_ptr<TForm>> FForms;
   bool FTerminated = false;
   bool FRunning = false;
+  std::thread::id FGuiThread;
 };
 
 extern TApplication* Application;
