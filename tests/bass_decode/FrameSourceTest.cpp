@@ -3,6 +3,7 @@
 // variants, memory input, and failures that are reported, not printed.
 #include "FrameSource.h"
 #include "SoundFiles.h"
+#include "Watchdog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <sys/stat.h>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -248,6 +251,8 @@ TEST(FrameSourceRead, BlockSizeDoesNotChangeTheFrames) {
   }
 }
 
+// Each fails at once (a FIFO nobody writes to must not block the open) with
+// a one-line reason for the caller to print, and prints nothing itself.
 TEST(FrameSourceFailure, ReasonGivenAndNothingPrinted) {
   ScratchDir dir;
   const std::string text = "This is not a sound file at all, just some words.\n";
@@ -277,9 +282,12 @@ TEST(FrameSourceFailure, ReasonGivenAndNothingPrinted) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
+    Watchdog watchdog(3s, "opening " + c.Name);
     std::string error;
     const std::string said = CaptureStderr([&] {
+      const auto start = std::chrono::steady_clock::now();
       EXPECT_FALSE(FrameSource::OpenFile(dir.File(c.Name), kOutputRate, error));
+      EXPECT_LT(SecondsSince(start), 1.0);
       if (!std::filesystem::is_regular_file(dir.File(c.Name)))
         return;
       const std::vector<unsigned char> bytes = ReadBytes(dir.File(c.Name));
@@ -289,6 +297,7 @@ TEST(FrameSourceFailure, ReasonGivenAndNothingPrinted) {
       }
     });
     EXPECT_EQ(error.rfind(c.Reason, 0), 0u) << "reason: " << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     EXPECT_EQ(said, "");
   }
 }

@@ -14,8 +14,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -109,26 +107,6 @@ TEST(HostileDecode, OddFloatsLeaveTheSineAlone) {
     const Drained d = Drain(*source);
     EXPECT_EQ(d.bad, 0u);
     EXPECT_NEAR(d.peak, 0.5f, 0.01f);
-  }
-}
-
-// Neither a directory nor a FIFO is a file to play; a FIFO must not block the
-// open (nobody will ever write to it).
-TEST(HostileDecode, DirectoryAndFifoFailAtOnce) {
-  ScratchDir dir;
-  const fs::path folder = dir.Path() / "album.wav";
-  const fs::path fifo = dir.Path() / "pipe.mp3";
-  fs::create_directory(folder);
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  for (const fs::path& path : {folder, fifo}) {
-    SCOPED_TRACE(path);
-    Watchdog watchdog(3s, "opening " + path.string());
-    const auto start = std::chrono::steady_clock::now();
-    std::string error;
-    auto source = FrameSource::OpenFile(path, 44100, error);
-    EXPECT_FALSE(source);
-    ExpectOneLineReason(error);
-    EXPECT_LT(SecondsSince(start), 1.0);
   }
 }
 
