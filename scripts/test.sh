@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what the tests need, checks the format of the C++ sources and the
 # shell scripts, then builds and runs the whole suite twice: a normal build
-# (build/) and one with AddressSanitizer and UBSan (build-asan/). Warnings are
-# errors in both.
+# (build/) and one with AddressSanitizer and UBSan (build-asan/); then the
+# threaded tests under ThreadSanitizer (build-tsan/) and the fuzz targets
+# (build-fuzz/). Warnings are errors in all but the fuzz build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
@@ -32,5 +33,18 @@ run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPECTRUM_SANITIZE=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DSPECTRUM_SANITIZE=ON
 
-# A third build, with clang: the fuzz targets only, each run for a few seconds.
+# ThreadSanitizer (build-tsan/) over the tests labelled "threads": the
+# library's decode, feed and caller threads sharing the queue, the history
+# and the stream's state, with the server running, killed or frozen. Only
+# those tests' programs are built. The suppressions cover libpulse's own
+# internals and nothing else.
+tsan_targets=(bass_output_tests hostile_output_test test_support_tests)
+cmake -S . -B build-tsan -DSPECTRUM_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DSPECTRUM_TSAN=ON >/dev/null
+cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}"
+TSAN_OPTIONS="suppressions=$PWD/tests/support/tsan.supp halt_on_error=0 second_deadlock_stack=1" \
+  ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600 -L threads \
+    --no-tests=error
+
+# A fourth build, with clang: the fuzz targets only, each run for a few seconds.
 fuzz/run.sh 5
