@@ -20,7 +20,7 @@ struct Place {
 
 Place Locate(const fs::path& path) {
   Place place;
-  struct stat st {};
+  struct stat st = {};
   if (::stat(path.c_str(), &st) == 0) {
     place.Exists = true;
     place.Device = st.st_dev;

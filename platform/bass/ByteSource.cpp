@@ -17,7 +17,7 @@ std::unique_ptr<ByteSource> ByteSource::OpenFile(const std::string& path, std::s
     error = std::string("cannot open: ") + std::strerror(errno);
     return nullptr;
   }
-  struct stat st {};
+  struct stat st = {};
   if (::fstat(fd, &st) != 0) {
     error = std::string("cannot open: ") + std::strerror(errno);
     ::close(fd);

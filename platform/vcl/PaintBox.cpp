@@ -106,8 +106,8 @@ void TPaintBox::SchedulePresent() {
   if (FPresentPending)
     return;
   FPresentPending = true;
-  QMetaObject::invokeMethod(
-      this, [this] { Present(); }, Qt::QueuedConnection);
+  const auto present = [this] { Present(); };
+  QMetaObject::invokeMethod(this, present, Qt::QueuedConnection);
 }
 
 void TPaintBox::Present() {
