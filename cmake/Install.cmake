@@ -5,7 +5,13 @@
 # the project is defined by now.
 include(GNUInstallDirs)
 
+# The changelog's date, in the form Debian's changelog asks for.
+execute_process(COMMAND date -u -R -d "${SPECTRUM_RELEASE_DATE} 12:00"
+                OUTPUT_VARIABLE SPECTRUM_RELEASE_DATE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE
+                COMMAND_ERROR_IS_FATAL ANY)
+
 set(spectrum_data ${PROJECT_SOURCE_DIR}/data)
+set(spectrum_out ${PROJECT_BINARY_DIR}/data)
 
 install(TARGETS spectrum spectrum-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
@@ -13,31 +19,53 @@ install(FILES ${spectrum_data}/${SPECTRUM_DESKTOP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${spectrum_data}/${SPECTRUM_DESKTOP_ID}.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES ${spectrum_data}/${SPECTRUM_DESKTOP_ID}.metainfo.xml
+# AppStream 1.0 (Debian 13) names the developer in <developer>; 0.16 (Debian 12)
+# knows only <developer_name>, which 1.0 calls deprecated. The metadata takes the
+# form of the AppStream it is built with (the newer one when there is none).
+find_program(SPECTRUM_APPSTREAMCLI appstreamcli)
+set(appstream_version 1.0)
+if(SPECTRUM_APPSTREAMCLI)
+  execute_process(COMMAND ${SPECTRUM_APPSTREAMCLI} --version OUTPUT_VARIABLE appstream_says)
+  string(REGEX MATCH "[0-9]+\\.[0-9]+(\\.[0-9]+)?" appstream_version "${appstream_says}")
+endif()
+if(appstream_version VERSION_LESS 1.0)
+  set(SPECTRUM_METAINFO_DEVELOPER "<developer_name>Spectrum developers</developer_name>")
+else()
+  set(SPECTRUM_METAINFO_DEVELOPER
+      "<developer id=\"io.github.spectrum_meter\">\n    <name>Spectrum developers</name>\n  </developer>")
+endif()
+configure_file(${spectrum_data}/${SPECTRUM_DESKTOP_ID}.metainfo.xml.in
+               ${spectrum_out}/${SPECTRUM_DESKTOP_ID}.metainfo.xml @ONLY)
+install(FILES ${spectrum_out}/${SPECTRUM_DESKTOP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
-# Manual pages carry the project version and ship gzip-compressed (-n: no name
-# or time stamp inside, so the package is reproducible).
+# Manual pages and the changelog carry the version and the release date, and
+# ship gzip-compressed (-n: no name or time stamp inside, so the package is
+# reproducible).
 find_program(SPECTRUM_GZIP gzip REQUIRED)
-set(man_pages)
-foreach(page IN ITEMS spectrum.1 spectrum-render.1)
-  set(page_out ${PROJECT_BINARY_DIR}/data/man/${page})
-  configure_file(${spectrum_data}/man/${page}.in ${page_out} @ONLY)
-  add_custom_command(OUTPUT ${page_out}.gz
-                     COMMAND ${SPECTRUM_GZIP} -9 -n -k -f ${page_out}
-                     DEPENDS ${page_out}
-                     COMMENT "Compressing manual page ${page}"
+set(spectrum_gzipped)
+foreach(file IN ITEMS man/spectrum.1 man/spectrum-render.1 debian/changelog)
+  set(file_out ${spectrum_out}/${file})
+  configure_file(${spectrum_data}/${file}.in ${file_out} @ONLY)
+  add_custom_command(OUTPUT ${file_out}.gz
+                     COMMAND ${SPECTRUM_GZIP} -9 -n -k -f ${file_out}
+                     DEPENDS ${file_out}
+                     COMMENT "Compressing ${file}"
                      VERBATIM)
-  list(APPEND man_pages ${page_out}.gz)
+  list(APPEND spectrum_gzipped ${file_out}.gz)
 endforeach()
-add_custom_target(man_pages ALL DEPENDS ${man_pages})
-install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+add_custom_target(gzipped_docs ALL DEPENDS ${spectrum_gzipped})
+install(FILES ${spectrum_out}/man/spectrum.1.gz ${spectrum_out}/man/spectrum-render.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Debian's machine-readable copyright and the changelog, in /usr/share/doc/spectrum.
+install(FILES ${spectrum_data}/debian/copyright ${spectrum_out}/debian/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # cpack -G DEB (from the build tree) makes spectrum_<version>_<arch>.deb.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME spectrum)
 set(CPACK_PACKAGE_VENDOR "Spectrum developers")
-set(CPACK_PACKAGE_CONTACT "Spectrum developers")
+set(CPACK_PACKAGE_CONTACT "${SPECTRUM_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION
     "Spectrum asks for one MP3 or WAV file, plays it on the default sound output\n\

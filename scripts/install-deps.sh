@@ -8,7 +8,7 @@ set -euo pipefail
 
 # One group of packages a line.
 build_pkgs=(
-  cmake g++ make pkg-config dpkg-dev file
+  cmake g++ make pkg-config dpkg-dev file appstream
   qt6-base-dev libqt6svg6 libxkbcommon-dev
   libsndfile1-dev libmpg123-dev libsoxr-dev libpulse-dev libfftw3-dev
 )
@@ -18,7 +18,7 @@ test_pkgs=(
   clang-format shellcheck
   xvfb xdotool x11-utils x11-apps imagemagick python3-xlib python3-numpy
   pulseaudio pulseaudio-utils mpg123
-  git desktop-file-utils appstream groff-base mandoc lintian
+  git desktop-file-utils groff-base mandoc lintian
   pipewire pipewire-bin pipewire-pulse wireplumber dbus
   sway grim wtype qt6-wayland
 )

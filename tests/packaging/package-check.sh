@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from the build tree and checks it as installed.
-# Usage: package-check.sh deb|depends|programs|launcher|docs
-#   deb       build the package with CPack, unpack it into $PKG_STATE/root, check its file list
-#   depends   the Depends computed from the binaries, and that apt can install the package
-#   programs  the installed binaries load and run
-#   launcher  desktop file, icon, AppStream metadata
-#   docs      manual pages
-# Every step but deb reads what deb left in $PKG_STATE. The environment comes from CMake:
-# PKG_BUILD_DIR, PKG_SOURCE_DIR, PKG_STATE, PKG_VERSION, PKG_APP_ID, PKG_PROGRAMS (space-separated
-# names of the programs this build has).
+# Usage: package-check.sh deb|depends|programs|launcher|docs|lintian|hardening|reproducible|configure
+#   deb           build the package with CPack, unpack it into $PKG_STATE/root, check its file list
+#   depends       the Depends computed from the binaries, and that apt can install the package
+#   programs      the installed binaries load and run
+#   launcher      desktop file, icon, AppStream metadata
+#   docs          manual pages, copyright, changelog
+#   lintian       lintian --pedantic finds no error and no warning
+#   hardening     the binaries carry Debian's hardening (fortify, stack protector, relro, bind-now, PIE)
+#   reproducible  two packages made with one SOURCE_DATE_EPOCH are the same bytes
+#   configure     a fresh configure of the project finds every package Qt asks for
+# lintian and hardening read what deb left in $PKG_STATE. The environment comes from CMake:
+# PKG_BUILD_DIR, PKG_SOURCE_DIR, PKG_STATE, PKG_VERSION, PKG_RELEASE_DATE, PKG_MAINTAINER,
+# PKG_APP_ID, PKG_PROGRAMS (space-separated names of the programs this build has).
 set -uo pipefail
 
 : "${PKG_BUILD_DIR:?}" "${PKG_SOURCE_DIR:?}" "${PKG_STATE:?}" "${PKG_VERSION:?}" "${PKG_APP_ID:?}"
+: "${PKG_RELEASE_DATE:?}" "${PKG_MAINTAINER:?}"
 read -r -a programs <<<"${PKG_PROGRAMS:-}"
 root=$PKG_STATE/root
 python=/usr/bin/python3
@@ -55,6 +60,7 @@ step_deb() {
   dpkg-deb -x "$deb" "$root" || fail "dpkg-deb cannot unpack $deb"
   [ "$(dpkg-deb -f "$deb" Package)" = spectrum ] || fail "package name is not spectrum"
   [ "$(dpkg-deb -f "$deb" Version)" = "$PKG_VERSION" ] || fail "package version is not $PKG_VERSION"
+  [ "$(dpkg-deb -f "$deb" Maintainer)" = "$PKG_MAINTAINER" ] || fail "package maintainer is not $PKG_MAINTAINER"
 
   local expected=(
     "usr/share/applications/$PKG_APP_ID.desktop"
@@ -62,6 +68,8 @@ step_deb() {
     "usr/share/metainfo/$PKG_APP_ID.metainfo.xml"
     usr/share/man/man1/spectrum.1.gz
     usr/share/man/man1/spectrum-render.1.gz
+    usr/share/doc/spectrum/copyright
+    usr/share/doc/spectrum/changelog.gz
   )
   local p f
   for p in "${programs[@]}"; do expected+=("usr/bin/$p"); done
@@ -138,6 +146,9 @@ check_renderer() {
     [ -s "$work/err" ] || fail "spectrum-render $args: nothing on standard error"
   done
   grep -q does-not-exist.wav "$work/err" || fail "spectrum-render does not name the missing file"
+  local version
+  version=$("$bin" --version)
+  [ "$version" = "spectrum-render $PKG_VERSION" ] || fail "spectrum-render --version says '$version'"
 
   # A short generated tone goes all the way through the installed decoder.
   "$python" - "$work/tone.wav" <<'EOF'
@@ -206,19 +217,29 @@ files = [f.text for f in ET.parse(sys.argv[2]).getroot().iter("file")]
 assert sys.argv[3] in files, files
 EOF
 
-  out=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $out"
-  "$python" - "$metainfo" "$PKG_APP_ID" "$PKG_VERSION" "${programs[@]}" <<'EOF' || fail "metainfo"
+  # --no-net: the URLs are not fetched; everything else, pedantic hints included, is checked.
+  out=$(appstreamcli validate --pedantic --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $out"
+  local issues
+  issues=$(grep -E '^[EWIP]: ' <<<"$out" | grep -v -e ' cid-contains-uppercase-letter$' || true)
+  [ -z "$issues" ] || fail "appstreamcli validate --pedantic: $issues"
+  "$python" - "$metainfo" "$PKG_APP_ID" "$PKG_VERSION" "$PKG_RELEASE_DATE" "${programs[@]}" <<'EOF' ||
 import sys, xml.etree.ElementTree as ET
 c = ET.parse(sys.argv[1]).getroot()
-app_id, version, programs = sys.argv[2], sys.argv[3], sys.argv[4:]
+app_id, version, date, programs = sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5:]
 assert c.findtext("id") == app_id, c.findtext("id")
 assert c.findtext("launchable[@type='desktop-id']") == app_id + ".desktop"
-releases = [r.get("version") for r in c.iter("release")]
-assert version in releases, f"no release {version} in {releases}"
+assert c.findtext("project_license") == "GPL-3.0-or-later", c.findtext("project_license")
+assert c.findtext("metadata_license") == "CC0-1.0", c.findtext("metadata_license")
+assert (c.findtext("developer/name") or c.findtext("developer_name") or "").strip(), "no developer"
+images = [i.text for i in c.iter("image")]
+assert any(i and i.endswith("/docs/screenshot.png") for i in images), f"no screenshot in {images}"
+releases = [(r.get("version"), r.get("date")) for r in c.iter("release")]
+assert (version, date) in releases, f"no release {version} of {date} in {releases}"
 binaries = [b.text for b in c.iter("binary")]
 for p in programs:
     assert p in binaries, f"{p} not in provides {binaries}"
 EOF
+    fail "metainfo"
   finish
 }
 
@@ -238,11 +259,30 @@ step_docs() {
     grep -q "^NAME" <<<"$rendered" || fail "$page(1) has no NAME section"
     grep -qE "^ +$page - " <<<"$rendered" || fail "$page(1) NAME line does not name $page"
     grep -q "Spectrum $PKG_VERSION" <<<"$rendered" || fail "$page(1) does not carry version $PKG_VERSION"
+    grep -q "$PKG_RELEASE_DATE" <<<"$rendered" || fail "$page(1) does not carry date $PKG_RELEASE_DATE"
+    # mandoc's checker is stricter than groff's: any warning (or error) it reports fails.
+    warnings=$(zcat "$gz" | mandoc -man -Tlint -W warning 2>&1)
+    [ -z "$warnings" ] || fail "mandoc -Tlint $page(1): $warnings"
   done
-  # Every option the renderer's usage names is documented in its page.
+
+  local doc=$root/usr/share/doc/spectrum
+  # Machine-readable copyright (DEP-5): the format line, and a licence for every Files stanza.
+  head -n 1 "$doc/copyright" |
+    grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "copyright is not in the machine-readable format"
+  grep -q '^License: GPL-3+$' "$doc/copyright" || fail "copyright names no GPL-3+ licence"
+  grep -q '/usr/share/common-licenses/GPL-3' "$doc/copyright" || fail "copyright does not point to GPL-3"
+  local first
+  first=$(zcat "$doc/changelog.gz" | head -n 1)
+  [ "$first" = "spectrum ($PKG_VERSION) unstable; urgency=medium" ] ||
+    fail "changelog starts '$first', not with version $PKG_VERSION"
+  zcat "$doc/changelog.gz" | grep -q "^ -- $PKG_MAINTAINER  .*$(date -u -R -d "$PKG_RELEASE_DATE 12:00" | cut -c1-16)" ||
+    fail "changelog trailer lacks $PKG_MAINTAINER or $PKG_RELEASE_DATE"
+
+  # Every option the renderer's help names is documented in its page.
   if has_program spectrum-render; then
     local usage flag page_text
-    usage=$("$root/usr/bin/spectrum-render" 2>&1 >/dev/null)
+    usage=$("$root/usr/bin/spectrum-render" --help)
     page_text=$(render_page spectrum-render)
     local flags
     flags=$(grep -oE -- '--[a-z][a-z-]*' <<<"$usage" | sort -u)
@@ -254,7 +294,80 @@ step_docs() {
   finish
 }
 
+step_lintian() {
+  local out
+  out=$(lintian --pedantic --fail-on none "$(the_deb)" 2>&1) || fail "lintian did not run: $out"
+  echo "$out"
+  local bad
+  bad=$(grep -E '^[EW]: ' <<<"$out" || true)
+  [ -z "$bad" ] || fail "lintian --pedantic: $bad"
+  finish
+}
+
+# What dpkg-buildflags' hardening=+all leaves in an ELF program, read with readelf.
+step_hardening() {
+  if [ "${PKG_HARDENED:-1}" != 1 ]; then
+    echo "skipped: this build has no hardening flags (a sanitizer build, or SPECTRUM_HARDENING=OFF)"
+    exit 77
+  fi
+  local p
+  for p in "${programs[@]}"; do
+    local bin=$root/usr/bin/$p dynamic headers symbols
+    dynamic=$(readelf -dW "$bin")
+    headers=$(readelf -lW "$bin")
+    symbols=$(readelf --dyn-syms -W "$bin")
+    grep -qE 'FLAGS_1.*\bPIE\b' <<<"$dynamic" || fail "$p is not PIE"
+    grep -qE '\(FLAGS\).*\bBIND_NOW\b|FLAGS_1.*\bNOW\b' <<<"$dynamic" || fail "$p is not bind-now"
+    grep -q 'GNU_RELRO' <<<"$headers" || fail "$p has no RELRO segment"
+    grep -q '__stack_chk_fail' <<<"$symbols" || fail "$p has no stack protector"
+    grep -qE '__[a-z0-9_]+_chk\b' <<<"$(grep -v __stack_chk <<<"$symbols")" ||
+      fail "$p calls no fortified function"
+  done
+  finish
+}
+
+# The same build tree packed twice, a second apart, with one SOURCE_DATE_EPOCH: every byte the
+# same. (The binaries themselves map the build folders away; see cmake/DebianBuildFlags.cmake.)
+step_reproducible() {
+  local work=$PKG_STATE-repro epoch
+  epoch=$(date -u -d "$PKG_RELEASE_DATE 12:00" +%s)
+  rm -rf "$work"
+  local n
+  for n in 1 2; do
+    mkdir -p "$work/$n"
+    SOURCE_DATE_EPOCH=$epoch cpack -G DEB --config "$PKG_BUILD_DIR/CPackConfig.cmake" \
+      -B "$work/$n" >"$work/cpack-$n.log" 2>&1 || { cat "$work/cpack-$n.log" >&2; fail "cpack failed"; finish; }
+    [ "$n" = 1 ] && sleep 1.1
+  done
+  local a b
+  a=$(echo "$work"/1/spectrum_*.deb)
+  b=$(echo "$work"/2/spectrum_*.deb)
+  cmp "$a" "$b" || fail "two packages of one build differ"
+  # Every file in the package is dated SOURCE_DATE_EPOCH at the latest.
+  local newer
+  newer=$(dpkg-deb --fsys-tarfile "$a" | tar -tv --full-time | awk -v e="$(date -u -d "@$epoch" '+%F %T')" \
+    '($4 " " $5) > e {print $6}')
+  [ -z "$newer" ] || fail "files dated after SOURCE_DATE_EPOCH: $newer"
+  rm -rf "$work"
+  finish
+}
+
+# Configure output of a scratch build: Qt looks for optional packages (XKB and others) and says
+# "Could NOT find" for each one that install-deps.sh left out.
+step_configure() {
+  local work=$PKG_STATE-configure out
+  rm -rf "$work"
+  out=$(cmake -S "$PKG_SOURCE_DIR" -B "$work" 2>&1) || fail "configure failed: $out"
+  local missing
+  missing=$(grep 'Could NOT find' <<<"$out" || true)
+  [ -z "$missing" ] || fail "configure: $missing"
+  rm -rf "$work"
+  finish
+}
+
+steps="deb|depends|programs|launcher|docs|lintian|hardening|reproducible|configure"
 case "${1:-}" in
-  deb | depends | programs | launcher | docs) "step_$1" ;;
-  *) echo "usage: $0 deb|depends|programs|launcher|docs" >&2; exit 2 ;;
+  deb | depends | programs | launcher | docs | lintian | hardening | reproducible | configure)
+    "step_$1" ;;
+  *) echo "usage: $0 $steps" >&2; exit 2 ;;
 esac
