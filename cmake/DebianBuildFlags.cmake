@@ -1,19 +1,19 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Debian's hardening flags (dpkg-buildflags with hardening=+all: fortified
 # functions, stack protector, full RELRO, bind-now, PIE) for the normal build,
-# which is the one the package is made from. Sanitizer builds keep their own
-# flags. The source and build folders are mapped to "." in debug information
+# which is the one the package is made from. Sanitizer builds (SPECTRUM_SANITIZE,
+# SPECTRUM_TSAN) keep their own flags. The source and build folders are mapped to "." in debug information
 # and __FILE__, so the binaries do not depend on where they were built.
 # Included by the top-level CMakeLists.txt before any target is defined.
 find_program(SPECTRUM_DPKG_BUILDFLAGS dpkg-buildflags)
 set(spectrum_hardening_default OFF)
-if(SPECTRUM_DPKG_BUILDFLAGS AND NOT SPECTRUM_SANITIZE)
+if(SPECTRUM_DPKG_BUILDFLAGS AND NOT SPECTRUM_SANITIZE AND NOT SPECTRUM_TSAN)
   set(spectrum_hardening_default ON)
 endif()
 option(SPECTRUM_HARDENING "Build with Debian's hardening flags (dpkg-buildflags)"
        ${spectrum_hardening_default})
 
-if(SPECTRUM_HARDENING AND NOT SPECTRUM_SANITIZE)
+if(SPECTRUM_HARDENING AND NOT SPECTRUM_SANITIZE AND NOT SPECTRUM_TSAN)
   if(NOT SPECTRUM_DPKG_BUILDFLAGS)
     message(FATAL_ERROR "SPECTRUM_HARDENING needs dpkg-buildflags (package dpkg-dev)")
   endif()
