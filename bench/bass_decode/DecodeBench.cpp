@@ -6,6 +6,7 @@
 #include "ChannelMix.h"
 #include "Frame.h"
 #include "FrameSource.h"
+#include "Scratch.h"
 #include "TickRenderer.h"
 
 #include <benchmark/benchmark.h>
@@ -13,7 +14,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fftw3.h>
-#include <filesystem>
 #include <map>
 #include <numbers>
 #include <sndfile.h>
@@ -31,7 +31,6 @@ public:
     static Files files;
     return files;
   }
-  ~Files() { std::filesystem::remove_all(FDir); }
 
   std::string Wav;     // 30 s, 16-bit
   std::string Mp3;     // 30 s
@@ -45,17 +44,13 @@ public:
 
 private:
   Files() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "decode-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-      throw std::runtime_error("mkdtemp failed");
-    FDir = pattern;
     Wav = Write("tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 30);
     Mp3 = Write("tone.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 30);
   }
 
   // Stereo at 44100 Hz: a chord that moves, so the encoder has work to do.
   std::string Write(const char* name, int format, int seconds) {
-    const std::string path = (FDir / name).string();
+    const std::string path = FDir.File(name);
     SF_INFO info{};
     info.samplerate = 44100;
     info.channels = 2;
@@ -78,7 +73,7 @@ private:
     return path;
   }
 
-  std::filesystem::path FDir;
+  ScratchDir FDir;
 };
 
 long BareSndfile(const std::string& path) {
