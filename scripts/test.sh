@@ -38,7 +38,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 # and the stream's state, with the server running, killed or frozen. Only
 # those tests' programs are built. The suppressions cover libpulse's own
 # internals and nothing else.
-tsan_targets=(bass_output_tests hostile_output_test test_support_tests)
+tsan_targets=(bass_output_tests test_support_tests)
 cmake -S . -B build-tsan -DSPECTRUM_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSPECTRUM_TSAN=ON >/dev/null
 cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}"

@@ -1,114 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The library calls against a private sound server: what is heard, how the
-// stream shows in the mixer, the FFT request, and every failure path.
-#include "Bass.h"
+// stream shows in the mixer, the FFT request, and a file from memory. (How
+// the library fails is tested in ServerLossTest and UnplayableTest.)
+#include "Command.h"
 #include "DesktopId.h"
-#include "TestFiles.h"
-#include "TestServer.h"
-
-#include <gtest/gtest.h>
+#include "OnServer.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <csignal>
-#include <cstdlib>
 #include <thread>
-#include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr DWORD kRate = 44100;
 constexpr std::size_t kBins = kFft2048Bins;
 
-double MsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-int Lines(const std::string& text) {
-  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-}
-
-class BassCalls : public testing::Test {
-protected:
-  void SetUp() override { ASSERT_TRUE(FServer.Ok()); }
-  void TearDown() override { BASS_Free(); }
-
-  std::string Path(const std::string& name) const { return FServer.Dir() + "/" + name; }
-  std::string ToneFile(const std::string& name, const ToneSpec& tone) const {
-    const std::string path = Path(name);
-    EXPECT_TRUE(WriteFile(path, ToneWav(tone)));
-    return path;
-  }
-  HSTREAM StartPlaying(const std::string& path) const {
-    EXPECT_TRUE(BASS_Init(-1, kRate, 0, nullptr));
-    EXPECT_TRUE(BASS_Start());
-    const HSTREAM stream = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, 0);
-    EXPECT_NE(stream, 0u);
-    EXPECT_TRUE(BASS_StreamPlay(stream, FALSE, 0));
-    return stream;
-  }
-
-  TestServer FServer;
-};
-
-// Polls the FFT request every 5 ms until it fails or timeoutMs pass; returns
-// every answer, in order.
-std::vector<std::vector<float>> FftUntilFailure(HSTREAM stream, int timeoutMs) {
-  std::vector<std::vector<float>> answers;
-  const auto start = Clock::now();
-  std::vector<float> buffer(kBins);
-  while (MsSince(start) < timeoutMs) {
-    if (BASS_ChannelGetData(stream, buffer.data(), kFft2048Request) == kDataError)
-      break;
-    answers.push_back(buffer);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return answers;
-}
-
-bool AllZero(const std::vector<float>& bins) {
-  return std::all_of(bins.begin(), bins.end(), [](float v) { return v == 0.0f; });
-}
+class BassCalls : public OnServer {};
 
 } // namespace
 
-TEST(BassInit, FailsQuicklyWithOneLineWhenNoServerAnswers) {
-  TestServer stopped;
-  ASSERT_TRUE(stopped.Ok());
-  const std::string live = getenv("PULSE_SERVER");
-  kill(stopped.Pid(), SIGSTOP);
-  struct Case {
-    const char* what;
-    std::string server;
-  } cases[] = {
-      {"nothing listening", "unix:" + stopped.Dir() + "/nowhere/native"},
-      {"server stopped", live},
-  };
-  for (const Case& c : cases) {
-    setenv("PULSE_SERVER", c.server.c_str(), 1);
-    testing::internal::CaptureStderr();
-    const auto start = Clock::now();
-    EXPECT_FALSE(BASS_Init(-1, kRate, 0, nullptr)) << c.what;
-    const double ms = MsSince(start);
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_LT(ms, 800) << c.what;
-    EXPECT_EQ(Lines(err), 1) << c.what << ": " << err;
-    EXPECT_NE(err.find("no sound server"), std::string::npos) << c.what << ": " << err;
-    // The player goes on: its later calls fail for the same cause, already told.
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(BASS_Start());
-    const HSTREAM stream = BASS_StreamCreateFile(FALSE, "/nowhere/tone.wav", 0, 0, 0);
-    EXPECT_EQ(stream, 0u);
-    EXPECT_FALSE(BASS_StreamPlay(stream, FALSE, 0));
-    EXPECT_FALSE(BASS_Free()) << "nothing to free after a failed start";
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;
-  }
-  kill(stopped.Pid(), SIGCONT);
-}
-
-TEST_F(BassCalls, PlaysTheFileAndShowsAsSpectrumMusicInTheMixer) {
+TEST_P(BassCalls, PlaysTheFileAndShowsAsSpectrumMusicInTheMixer) {
   const std::string path =
       ToneFile("tone440.wav", {.toneFrames = 44100, .hz = 440, .amplitude = 0.5});
   const std::string recording = Path("rec.raw");
@@ -143,7 +53,7 @@ TEST_F(BassCalls, PlaysTheFileAndShowsAsSpectrumMusicInTheMixer) {
   EXPECT_NEAR(sound, 1.0, 0.03) << measured;
 }
 
-TEST_F(BassCalls, FftOfACentredSineThenSilenceAtTheEnd) {
+TEST_P(BassCalls, FftOfACentredSineThenSilenceAtTheEnd) {
   // Bin 40 of 2048 points at 44100 Hz; 0.1 s of silence first.
   const double hz = 40.0 * kRate / 2048;
   const std::string path =
@@ -174,7 +84,7 @@ TEST_F(BassCalls, FftOfACentredSineThenSilenceAtTheEnd) {
       << "after free";
 }
 
-TEST_F(BassCalls, FftRequestRefusesOtherCodesAndHandles) {
+TEST_P(BassCalls, FftRequestRefusesOtherCodesAndHandles) {
   const HSTREAM stream = StartPlaying(ToneFile("tone.wav", {}));
   std::vector<float> buffer(kBins);
   EXPECT_EQ(BASS_ChannelGetData(stream, buffer.data(), kFft2048Request), kBins * sizeof(float));
@@ -186,69 +96,9 @@ TEST_F(BassCalls, FftRequestRefusesOtherCodesAndHandles) {
   EXPECT_EQ(BASS_ChannelGetData(stream, nullptr, kFft2048Request), kDataError);
 }
 
-TEST_F(BassCalls, FilesThatCannotBePlayedGiveNoStreamAndOneLine) {
-  const std::string good = ToneFile("good.wav", {});
-  const std::string junk = Path("junk.wav");
-  ASSERT_TRUE(WriteFile(junk, std::vector<char>(5000, 'x')));
-
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(BASS_StreamCreateFile(FALSE, good.c_str(), 0, 0, 0), 0u) << "not started";
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(Lines(err), 1) << err;
-  EXPECT_NE(err.find(good), std::string::npos) << err;
-
-  ASSERT_TRUE(BASS_Init(-1, kRate, 0, nullptr));
-  for (const std::string& path : {Path("missing.mp3"), junk, Path("")}) {
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, 0), 0u) << path;
-    err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(Lines(err), 1) << err;
-    EXPECT_NE(err.find(path), std::string::npos) << err;
-  }
-  // The name a cancelled file dialog leaves: no file, so nothing to say.
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(BASS_StreamCreateFile(FALSE, "", 0, 0, 0), 0u);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(BASS_StreamPlay(0, FALSE, 0)) << "no stream";
-  EXPECT_FALSE(BASS_StreamPlay(12345, FALSE, 0)) << "unknown handle";
-  err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(Lines(err), 1) << "only the unknown handle is worth a line: " << err;
-}
-
-// A file name may hold any byte but '/' and NUL: its control characters are
-// shown escaped, so one failure stays one line and cannot drive the terminal.
-TEST_F(BassCalls, ControlCharactersInANameAreShownEscaped) {
-  ASSERT_TRUE(BASS_Init(-1, kRate, 0, nullptr));
-  const struct {
-    std::string name, shown;
-  } cases[] = {
-      {"two\nlines.wav", "two\\nlines.wav"},
-      {"tab\there.mp3", "tab\\there.mp3"},
-      {"cr\rback.wav", "cr\\rback.wav"},
-      {"\x1b[31mred\x1b[0m.wav", "\\x1b[31mred\\x1b[0m.wav"},
-      {"bell\a\x01\x1f.wav", "bell\\x07\\x01\\x1f.wav"},
-      {"del\x7f.wav", "del\\x7f.wav"},
-  };
-  for (const auto& c : cases) {
-    const std::string path = Path(c.name);
-    ASSERT_TRUE(WriteFile(path, std::vector<char>(5000, 'x'))) << c.shown;
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, 0), 0u) << c.shown;
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(Lines(err), 1) << err;
-    EXPECT_EQ(err.back(), '\n') << err;
-    EXPECT_NE(err.find(c.shown), std::string::npos) << err;
-    EXPECT_TRUE(std::none_of(err.begin(), err.end() - 1, [](char ch) {
-      return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F;
-    })) << err;
-  }
-}
-
-TEST_F(BassCalls, PlaysAFileFromMemory) {
-  const std::vector<char> wav = ToneWav({.toneFrames = 22050, .hz = 1000});
-  std::vector<char> padded(16 + wav.size(), 'x'); // the file starts 16 bytes in
+TEST_P(BassCalls, PlaysAFileFromMemory) {
+  const Bytes wav = ToneWav({.toneFrames = 22050, .hz = 1000});
+  Bytes padded(16 + wav.size(), 'x'); // the file starts 16 bytes in
   std::copy(wav.begin(), wav.end(), padded.begin() + 16);
   ASSERT_TRUE(BASS_Init(-1, kRate, 0, nullptr));
   EXPECT_EQ(BASS_StreamCreateFile(TRUE, padded.data(), 16, 0, 0), 0u)
@@ -265,67 +115,4 @@ TEST_F(BassCalls, PlaysAFileFromMemory) {
   })) << "1 kHz lies in bin 46";
 }
 
-TEST_F(BassCalls, FreeIsPromptWhileTheServerHangs) {
-  const HSTREAM stream = StartPlaying(ToneFile("tone.wav", {}));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  kill(FServer.Pid(), SIGSTOP);
-  std::vector<float> buffer(kBins);
-  auto start = Clock::now();
-  BASS_ChannelGetData(stream, buffer.data(), kFft2048Request);
-  EXPECT_LT(MsSince(start), 50) << "the FFT request does not wait on the server";
-  start = Clock::now();
-  EXPECT_TRUE(BASS_Free());
-  EXPECT_LT(MsSince(start), 1000);
-  kill(FServer.Pid(), SIGCONT);
-  EXPECT_EQ(BASS_ChannelGetData(stream, buffer.data(), kFft2048Request), kDataError);
-}
-
-TEST_F(BassCalls, ServerDyingMidPlaySinksTheMeterAndSaysWhy) {
-  const HSTREAM stream = StartPlaying(ToneFile("tone.wav", {.toneFrames = 5 * 44100}));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  testing::internal::CaptureStderr();
-  FServer.Kill();
-  const auto answers = FftUntilFailure(stream, 2000);
-  const std::string err = testing::internal::GetCapturedStderr();
-  ASSERT_FALSE(answers.empty());
-  EXPECT_TRUE(AllZero(answers.back()));
-  std::vector<float> buffer(kBins);
-  EXPECT_EQ(BASS_ChannelGetData(stream, buffer.data(), kFft2048Request), kDataError);
-  EXPECT_EQ(Lines(err), 1) << err;
-  EXPECT_NE(err.find("lost the sound server"), std::string::npos) << err;
-  const auto start = Clock::now();
-  EXPECT_TRUE(BASS_Free());
-  EXPECT_LT(MsSince(start), 1000);
-}
-
-TEST_F(BassCalls, PlayGivesUpOnAServerThatNeverStartsTheStream) {
-  const std::string path = ToneFile("tone.wav", {});
-  ASSERT_TRUE(BASS_Init(-1, kRate, 0, nullptr));
-  const HSTREAM stream = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, 0);
-  ASSERT_NE(stream, 0u);
-  kill(FServer.Pid(), SIGSTOP);
-  testing::internal::CaptureStderr();
-  const auto start = Clock::now();
-  EXPECT_FALSE(BASS_StreamPlay(stream, FALSE, 0));
-  EXPECT_LT(MsSince(start), 1000);
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(Lines(err), 1) << err;
-  EXPECT_NE(err.find("tone.wav"), std::string::npos) << err;
-  std::vector<float> buffer(kBins);
-  EXPECT_EQ(BASS_ChannelGetData(stream, buffer.data(), kFft2048Request), kDataError)
-      << "never played";
-  kill(FServer.Pid(), SIGCONT);
-}
-
-TEST_F(BassCalls, StreamEndedByTheServerSinksTheMeterAndSaysWhy) {
-  const HSTREAM stream = StartPlaying(ToneFile("ended.wav", {.toneFrames = 5 * 44100}));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  testing::internal::CaptureStderr();
-  RunCommand("pactl unload-module module-null-sink"); // the stream has nowhere left to play
-  const auto answers = FftUntilFailure(stream, 2000);
-  const std::string err = testing::internal::GetCapturedStderr();
-  ASSERT_FALSE(answers.empty());
-  EXPECT_TRUE(AllZero(answers.back()));
-  EXPECT_EQ(Lines(err), 1) << err;
-  EXPECT_NE(err.find("ended.wav: the sound server ended the stream"), std::string::npos) << err;
-}
+INSTANTIATE_ON_BOTH_SERVERS(BassCalls);

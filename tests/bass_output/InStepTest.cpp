@@ -4,11 +4,10 @@
 #include "Analyser.h"
 #include "DesktopId.h"
 #include "FrameSource.h"
+#include "OnServer.h"
 #include "PulseConnection.h"
 #include "PulseStream.h"
 #include "Stream.h"
-#include "TestFiles.h"
-#include "TestServer.h"
 
 #include <gtest/gtest.h>
 
@@ -17,24 +16,22 @@
 #include <thread>
 #include <vector>
 
-TEST(InStep, FirstAnswerSeeingTheToneComesWhenTheServerPlaysIt) {
-  TestServer server;
-  ASSERT_TRUE(server.Ok());
-  constexpr int kRate = 44100;
+namespace {
+class InStep : public OnServer {};
+} // namespace
+
+TEST_P(InStep, FirstAnswerSeeingTheToneComesWhenTheServerPlaysIt) {
   constexpr int kToneStart = 13230; // frame, 0.3 s in
-  const std::string path = server.Dir() + "/late.wav";
-  ASSERT_TRUE(WriteFile(
-      path,
-      ToneWav({.silentFrames = kToneStart, .toneFrames = 22050, .hz = 1000, .amplitude = 1.0})));
+  const std::string path = ToneFile(
+      "late.wav", {.silentFrames = kToneStart, .toneFrames = 22050, .hz = 1000, .amplitude = 1.0});
   std::string error;
   auto connection = PulseConnection::Connect("Spectrum", kDesktopId, error);
   ASSERT_TRUE(connection) << error;
-  auto source = FrameSource::OpenFile(path, kRate, error);
+  auto source = FrameSource::OpenFile(path, static_cast<int>(kRate), error);
   ASSERT_TRUE(source) << error;
-  Stream stream(std::move(source), "late.wav", kRate);
+  Stream stream(std::move(source), "late.wav", static_cast<int>(kRate));
   ASSERT_TRUE(stream.Play(*connection, error)) << error;
 
-  using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
   auto ms = [&](Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(t - start).count();
@@ -58,3 +55,5 @@ TEST(InStep, FirstAnswerSeeingTheToneComesWhenTheServerPlaysIt) {
   EXPECT_NEAR(seen, played, 5.0);
   EXPECT_GT(seen, 250.0) << "not seen before 0.3 s of silence could have been heard";
 }
+
+INSTANTIATE_ON_BOTH_SERVERS(InStep);

@@ -1,0 +1,197 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The sound server going away under the audio library: absent from the
+// start, frozen before a stream starts, and killed, frozen or left without a
+// sink while a file plays. No call may hang or wait on the server; the FFT
+// sinks to silence so the meter comes to rest; one line says why; BASS_Free
+// returns promptly.
+#include "OnServer.h"
+#include "StderrCapture.h"
+#include "Watchdog.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr double kCallLimitMs = 500;     // far above a normal call, far below a blocked one
+constexpr double kFirstCallLimitMs = 50; // the first call after the loss does not wait on it
+constexpr double kFreeLimitMs = 1000;
+
+struct Tick {
+  std::vector<float> bins = std::vector<float>(kFft2048Bins);
+  DWORD result = kDataError;
+  double ms = 0; // the call took
+  float Peak() const { return *std::max_element(bins.begin(), bins.end()); }
+};
+
+Tick GetData(HSTREAM stream) {
+  Tick tick;
+  const auto start = Clock::now();
+  tick.result = BASS_ChannelGetData(stream, tick.bins.data(), kFft2048Request);
+  tick.ms = MsSince(start);
+  EXPECT_LT(tick.ms, kCallLimitMs);
+  return tick;
+}
+
+class ServerLoss : public OnServer {
+protected:
+  // Starts a 5 s tone and waits until the analyser hears it.
+  HSTREAM PlayTone() {
+    const HSTREAM stream =
+        StartPlaying(ToneFile("tone.wav", {.toneFrames = 5 * 44100, .hz = 1000, .amplitude = 0.5}));
+    const auto start = Clock::now();
+    while (GetData(stream).Peak() < 0.1f && MsSince(start) < 3000)
+      std::this_thread::sleep_for(40ms);
+    EXPECT_GT(GetData(stream).Peak(), 0.1f) << "the tone never reached the analyser";
+    return stream;
+  }
+
+  void FreePromptly() {
+    Watchdog watchdog(5s, "BASS_Free");
+    const auto start = Clock::now();
+    BASS_Free();
+    EXPECT_LT(MsSince(start), kFreeLimitMs);
+  }
+};
+
+// Ticks as the player does (every 40 ms) for the given time; every answer,
+// and the failures, in order.
+std::vector<Tick> TickFor(HSTREAM stream, double ms) {
+  std::vector<Tick> ticks;
+  const auto start = Clock::now();
+  while (MsSince(start) < ms) {
+    ticks.push_back(GetData(stream));
+    std::this_thread::sleep_for(40ms);
+  }
+  return ticks;
+}
+
+// What the player's buffer holds after the ticks: it keeps its contents
+// when a call fails.
+const Tick* Kept(const std::vector<Tick>& ticks) {
+  const auto last = std::find_if(ticks.rbegin(), ticks.rend(),
+                                 [](const Tick& t) { return t.result != kDataError; });
+  return last == ticks.rend() ? nullptr : &*last;
+}
+
+struct LossCase {
+  const char* name;
+  std::function<void(SoundServer&)> lose;
+  bool ends;          // the stream is over: the meter rests, then the calls fail
+  const char* reason; // what the one line on standard error says; null: no line is asked for
+  // PipeWire keeps the stream instead, moving it to a stand-in sink until a
+  // real one comes: it plays on and nothing is said.
+  bool keptByPipeWire = false;
+};
+
+const LossCase kLosses[] = {
+    {"killed", [](SoundServer& s) { s.Kill(); }, true, "lost the sound server"},
+    {"sink unloaded", [](SoundServer& s) { s.Pactl("unload-module module-null-sink"); }, true,
+     "tone.wav: the sound server ended the stream", true},
+    {"frozen", [](SoundServer& s) { s.Signal(SIGSTOP); }, false, nullptr},
+};
+
+} // namespace
+
+TEST_P(ServerLoss, WhilePlaying) {
+  for (const LossCase& loss : kLosses) {
+    SCOPED_TRACE(loss.name);
+    if (!Server().Running())
+      Server().Start();
+    Watchdog watchdog(20s, loss.name);
+    const HSTREAM stream = PlayTone();
+    StderrCapture capture;
+    loss.lose(Server());
+    const std::vector<Tick> ticks = TickFor(stream, 2000);
+    ASSERT_FALSE(ticks.empty());
+    EXPECT_LT(ticks.front().ms, kFirstCallLimitMs) << "the FFT request waited on the server";
+    const bool playsOn = loss.keptByPipeWire && GetParam() == ServerKind::PipeWire;
+    if (playsOn) {
+      ASSERT_NE(Kept(ticks), nullptr);
+      EXPECT_GT(Kept(ticks)->Peak(), 0.1f) << "the tone plays on";
+      EXPECT_NE(ticks.back().result, kDataError);
+    } else if (loss.ends) {
+      // The listener hears nothing now: the last answer is silence, and the
+      // calls fail from then on.
+      const Tick* kept = Kept(ticks);
+      ASSERT_NE(kept, nullptr);
+      EXPECT_LT(kept->Peak(), 1e-6f);
+      EXPECT_EQ(ticks.back().result, kDataError);
+      EXPECT_EQ(GetData(stream).result, kDataError);
+    }
+    FreePromptly();
+    const std::string text = capture.Take();
+    if (playsOn) {
+      EXPECT_EQ(text, "");
+    } else if (loss.reason) {
+      EXPECT_EQ(Lines(text), 1) << text;
+      EXPECT_NE(text.find(loss.reason), std::string::npos) << text;
+    }
+    Server().Signal(SIGCONT);
+    EXPECT_EQ(GetData(stream).result, kDataError) << "after free";
+    Server().Stop();
+  }
+}
+
+TEST_P(ServerLoss, AbsentAtStart) {
+  const std::string path = ToneFile("tone.wav", {.toneFrames = 22050, .hz = 1000});
+  const std::string live = Server().Address();
+  struct {
+    const char* what;
+    std::string address;
+    int signal; // sent to the server before the start
+  } cases[] = {
+      {"nothing listening", "unix:" + Path("nobody/native"), 0},
+      {"server frozen", live, SIGSTOP},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.signal)
+      Server().Signal(c.signal);
+    setenv("PULSE_SERVER", c.address.c_str(), 1);
+    Watchdog watchdog(10s, c.what);
+    StderrCapture capture;
+    const auto start = Clock::now();
+    EXPECT_FALSE(BASS_Init(-1, kRate, 0, nullptr));
+    EXPECT_LT(MsSince(start), 800);
+    // The player goes on regardless; nothing it calls may crash or hang, and
+    // there is never any FFT data.
+    EXPECT_FALSE(BASS_Start());
+    const HSTREAM stream = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, 0);
+    EXPECT_EQ(stream, 0u);
+    EXPECT_FALSE(BASS_StreamPlay(stream, FALSE, 0));
+    EXPECT_EQ(GetData(stream).result, kDataError);
+    const auto freeing = Clock::now();
+    EXPECT_FALSE(BASS_Free()) << "nothing to free after a failed start";
+    EXPECT_LT(MsSince(freeing), kFreeLimitMs);
+    // One cause, one line: BASS_Init says why, the later calls say nothing.
+    const std::string text = capture.Take();
+    EXPECT_EQ(Lines(text), 1) << text;
+    EXPECT_NE(text.find("no sound server"), std::string::npos) << text;
+    Server().Signal(SIGCONT);
+  }
+}
+
+TEST_P(ServerLoss, PlayGivesUpOnAServerThatNeverStartsTheStream) {
+  const std::string path = ToneFile("tone.wav", {});
+  ASSERT_TRUE(BASS_Init(-1, kRate, 0, nullptr));
+  const HSTREAM stream = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, 0);
+  ASSERT_NE(stream, 0u);
+  Server().Signal(SIGSTOP);
+  StderrCapture capture;
+  const auto start = Clock::now();
+  EXPECT_FALSE(BASS_StreamPlay(stream, FALSE, 0));
+  EXPECT_LT(MsSince(start), 1000);
+  const std::string err = capture.Take();
+  EXPECT_EQ(Lines(err), 1) << err;
+  EXPECT_NE(err.find("tone.wav"), std::string::npos) << err;
+  EXPECT_EQ(GetData(stream).result, kDataError) << "never played";
+  Server().Signal(SIGCONT);
+}
+
+INSTANTIATE_ON_BOTH_SERVERS(ServerLoss);
