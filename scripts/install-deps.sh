@@ -21,6 +21,7 @@ test_pkgs=(
   git desktop-file-utils groff-base mandoc lintian
   pipewire pipewire-bin pipewire-pulse wireplumber dbus
   sway grim wtype qt6-wayland
+  qt6-gtk-platformtheme qt6-translations-l10n locales
 )
 
 case "${1:-build}" in

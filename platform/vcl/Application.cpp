@@ -4,6 +4,7 @@
 
 #include "DesktopIdentity.h"
 #include "FormLoader.h"
+#include "Translations.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,7 @@ void TApplication::Initialize() {
     return;
   FQt = std::make_unique<QApplication>(qtArgc, qtArgv);
   ApplyDesktopIdentity();
+  LoadQtTranslations();
   FGuiThread = std::this_thread::get_id();
   // Registered after the toolkit started, so it runs before the toolkit's own
   // clean-up at exit.

@@ -2,9 +2,37 @@
 // TOpenDialog over QFileDialog.
 #include "OpenDialog.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+
+namespace {
+
+// The pattern with each letter standing for both of its cases: "*.MP3" gives
+// "*.[mM][pP]3", and a set gets the other case of its letters: "[!a-c]" gives
+// "[!a-cA-C]".
+QString CaseFree(const QString& pattern) {
+  const auto other = [](QChar c) { return c == c.toLower() ? c.toUpper() : c.toLower(); };
+  QString free;
+  for (qsizetype i = 0; i < pattern.size(); ++i) {
+    const QChar c = pattern[i];
+    const qsizetype end = c == u'[' ? pattern.indexOf(u']', i + 2) : -1; // "[]]" holds a ']'
+    if (end > 0) {
+      const QString set = pattern.mid(i + 1, end - i - 1);
+      QString others = set.startsWith(u'!') ? set.mid(1) : set;
+      for (QChar& member : others)
+        member = other(member);
+      free += u'[' + set + others + u']';
+      i = end;
+    } else if (c.toLower() != c.toUpper()) {
+      free += u'[' + c.toLower() + c.toUpper() + u']';
+    } else {
+      free += c;
+    }
+  }
+  return free;
+}
+
+} // namespace
 
 TOpenDialog::TOpenDialog(QObject* owner) : QObject(owner) {}
 
@@ -12,7 +40,9 @@ QStringList TOpenDialog::NameFilters(const QString& filter) {
   const QStringList parts = filter.split(u'|');
   QStringList filters;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    const QStringList patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts);
+    QStringList patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts);
+    for (QString& pattern : patterns)
+      pattern = CaseFree(pattern);
     filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns.join(u' '));
   }
   return filters;
@@ -24,12 +54,14 @@ std::string TOpenDialog::FileNameOnDisk() const {
 
 bool TOpenDialog::Execute() {
   // No parent: the dialog may come up before any window of the program is shown.
-  QFileDialog dialog(nullptr, FTitle);
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  // The title is set here, not left to the dialog, so that the desktop's
+  // dialogs read "Open" too (in the user's language) instead of nothing.
+  QFileDialog dialog(nullptr, FTitle.isEmpty() ? QFileDialog::tr("Open") : FTitle);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
-  // Files on Linux are mostly named in lower case; "*.MP3" must list song.mp3.
-  dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+  // The choices read as the filter names them ("MP3"), not with the patterns
+  // that make them match regardless of case.
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
   const QStringList filters = NameFilters(FFilter);
   if (!filters.isEmpty()) {
     dialog.setNameFilters(filters);
@@ -45,8 +77,11 @@ bool TOpenDialog::Execute() {
   if (chosen.isEmpty())
     return false;
   FFileName = chosen.first();
-  const qsizetype index = filters.indexOf(dialog.selectedNameFilter());
-  if (index >= 0)
-    FFilterIndex = int(index) + 1;
+  // The widget dialog names the choice as it shows it ("MP3"), the desktop's
+  // dialogs as it was given ("MP3 (*.[mM][pP]3)").
+  const QString choice = dialog.selectedNameFilter();
+  for (qsizetype i = 0; i < filters.size(); ++i)
+    if (choice == filters[i] || choice == filters[i].section(QStringLiteral(" ("), 0, 0))
+      FFilterIndex = int(i) + 1;
   return true;
 }

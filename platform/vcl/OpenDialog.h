@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// TOpenDialog: the modal open-file dialog (Qt's own widget dialog).
+// TOpenDialog: the modal open-file dialog. It is the desktop's own where the
+// desktop offers one through Qt's platform integration (GNOME's through the
+// GTK platform theme, Plasma's, the portal), and Qt's widget dialog elsewhere.
 #pragma once
 
 #include <QObject>
@@ -43,7 +45,9 @@ public:
   // file was chosen, false (FileName unchanged) when the dialog was cancelled.
   bool Execute();
 
-  // The dialog's choices for Filter, as Qt name filters: "MP3 (*.MP3)".
+  // The dialog's choices for Filter, as Qt name filters whose patterns match
+  // regardless of case, for every kind of dialog (GTK's match by case):
+  // "MP3|*.MP3" gives "MP3 (*.[mM][pP]3)".
   static QStringList NameFilters(const QString& filter);
 
 private:

@@ -1,7 +1,8 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # End-to-end tests of how the player meets the desktop: the desktop id on its
-# windows. Same session as e2e.sh: a private Xvfb and PulseAudio.
+# windows, the desktop's own file dialog. Same session as e2e.sh: a private
+# Xvfb and PulseAudio.
 # Usage: desktop.sh CASE SPECTRUM MAKE_TONE      (DESKTOP_ID in the environment)
 # shellcheck disable=SC2119  # setup takes an optional mode
 set -u
@@ -27,6 +28,27 @@ case_desktop_id() {
     choose "$st/tone.wav"
     class=$(wm_class "$win")
     [ "$class" = "\"spectrum\", \"$DESKTOP_ID\"" ] || fail "window's WM_CLASS: $class"
+    "$S/wm-delete.py" "$win" || fail "cannot send WM_DELETE_WINDOW"
+    wait "$app"; local status=$?; app=
+    [ "$status" -eq 0 ] || fail "exit status $status after close"
+}
+
+# The desktop's own dialog where the desktop offers one: GNOME's, through
+# Qt's GTK platform theme. A path typed into its location field (ctrl+L) plays.
+case_gtk_dialog() {
+    setup; "$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" 4 0.5 || fail "no fixture"
+    # GTK's settings in memory, its recent files in the session's own home.
+    mkdir "$st/gtk-home"
+    export QT_QPA_PLATFORMTHEME=gtk3 GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 HOME="$st/gtk-home"
+    # In a sanitizer build: whole stacks, so that GTK's leaks are told from ours.
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
+    start_player
+    local role; role=$(xprop -id "$dlg" WM_WINDOW_ROLE)
+    [ "$role" = 'WM_WINDOW_ROLE(STRING) = "GtkFileChooserDialog"' ] || fail "not GTK's dialog: $role"
+    xdotool key ctrl+l
+    choose "$st/tone.wav"
+    expect_meter 5 --lit 7:21
+    [ "$(pactl list short sink-inputs | wc -l)" -eq 1 ] || fail "no stream on the server"
     "$S/wm-delete.py" "$win" || fail "cannot send WM_DELETE_WINDOW"
     wait "$app"; local status=$?; app=
     [ "$status" -eq 0 ] || fail "exit status $status after close"

@@ -79,7 +79,7 @@ TEST(FormLoader, BuildsThePlayerWindowFromItsDescription) {
   EXPECT_EQ(form.OpenDialog1->Filter(), "MP3|*.MP3|Wavs|*.WAV");
   EXPECT_EQ(form.OpenDialog1->FilterIndex(), 1);
   EXPECT_EQ(TOpenDialog::NameFilters(form.OpenDialog1->Filter()),
-            QStringList({"MP3 (*.MP3)", "Wavs (*.WAV)"}));
+            QStringList({"MP3 (*.[mM][pP]3)", "Wavs (*.[wW][aA][vV])"}));
 
   // Every event reaches the handler the description names.
   form.DoCreate();

@@ -2,13 +2,17 @@
 // The open-file dialog: its filter lists files regardless of the case of
 // their names, and Execute reports the file chosen or a cancel.
 #include "OpenDialog.h"
+#include "Translations.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QListView>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -81,19 +85,23 @@ TEST(OpenDialog, PatternsMatchRegardlessOfCaseAndTheFirstChoiceIsPreselected) {
   TOpenDialog open(nullptr);
   open.SetFilter("MP3|*.MP3|Wavs|*.WAV");
   open.SetInitialDir(folder.dir.path());
-  QStringList mp3, wavs;
+  QStringList mp3, wavs, shown;
   QString title, preselected;
   const bool chosen = ExecuteWith(open, [&](QFileDialog& dialog) {
     title = dialog.windowTitle();
     preselected = dialog.selectedNameFilter();
     mp3 = Listed(dialog, 3);
-    dialog.selectNameFilter("Wavs (*.WAV)");
+    dialog.selectNameFilter("Wavs (*.[wW][aA][vV])");
     wavs = Listed(dialog, 2);
+    if (auto* choices = dialog.findChild<QComboBox*>("fileTypeCombo"))
+      for (int i = 0; i < choices->count(); ++i)
+        shown << choices->itemText(i);
     dialog.reject();
   });
   EXPECT_FALSE(chosen);
   EXPECT_EQ(title, "Open");
-  EXPECT_EQ(preselected, "MP3 (*.MP3)");
+  EXPECT_EQ(preselected, "MP3"); // as the widget dialog names its choices
+  EXPECT_EQ(shown, QStringList({"MP3", "Wavs"})) << "the choices are shown by their names";
   EXPECT_EQ(mp3, QStringList({"LOUD.MP3", "Mixed.Mp3", "song.mp3"}));
   EXPECT_EQ(wavs, QStringList({"B.WAV", "a.wav"}));
 }
@@ -105,7 +113,7 @@ TEST(OpenDialog, ExecuteGivesTheChosenFileOrLeavesTheNameOnCancel) {
   open.SetInitialDir(folder.dir.path());
   const QString wanted = QDir(folder.dir.path()).absoluteFilePath("a.wav");
   EXPECT_TRUE(ExecuteWith(open, [&](QFileDialog& dialog) {
-    dialog.selectNameFilter("Wavs (*.WAV)");
+    dialog.selectNameFilter("Wavs (*.[wW][aA][vV])");
     dialog.selectFile(wanted);
     static_cast<QDialog&>(dialog).accept(); // as the Open button does
   }));
@@ -116,11 +124,40 @@ TEST(OpenDialog, ExecuteGivesTheChosenFileOrLeavesTheNameOnCancel) {
   EXPECT_EQ(open.FileName(), wanted);
 }
 
+// The dialog in the user's language, from Qt's own translations. CTest runs
+// this alone (vcl_qt.dialog_in_german), under LANG=de_DE.UTF-8 with a German
+// locale made for the run.
+TEST(OpenDialogInTheUsersLanguage, GermanReadsOeffnenAndAbbrechen) {
+  LoadQtTranslations();
+  Folder folder;
+  TOpenDialog open(nullptr);
+  open.SetFilter("MP3|*.MP3|Wavs|*.WAV");
+  open.SetInitialDir(folder.dir.path());
+  QString title, accept, reject;
+  ExecuteWith(open, [&](QFileDialog& dialog) {
+    title = dialog.windowTitle();
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+      if (QPushButton* button = buttons->button(QDialogButtonBox::Open))
+        accept = button->text().remove(u'&');
+      if (QPushButton* button = buttons->button(QDialogButtonBox::Cancel))
+        reject = button->text().remove(u'&');
+    }
+    dialog.reject();
+  });
+  EXPECT_EQ(accept, "Öffnen");
+  EXPECT_EQ(reject, "Abbrechen");
+  EXPECT_EQ(title, "Öffnen");
+}
+
 TEST(OpenDialog, NameFiltersFromTheClassLibraryForm) {
+  // Every letter in both cases, so that dialogs matching by case (GTK's)
+  // list song.mp3 under "*.MP3".
   EXPECT_EQ(TOpenDialog::NameFilters("MP3|*.MP3|Wavs|*.WAV"),
-            QStringList({"MP3 (*.MP3)", "Wavs (*.WAV)"}));
+            QStringList({"MP3 (*.[mM][pP]3)", "Wavs (*.[wW][aA][vV])"}));
   EXPECT_EQ(TOpenDialog::NameFilters("Audio|*.mp3;*.wav|All|*"),
-            QStringList({"Audio (*.mp3 *.wav)", "All (*)"}));
+            QStringList({"Audio (*.[mM][pP]3 *.[wW][aA][vV])", "All (*)"}));
+  EXPECT_EQ(TOpenDialog::NameFilters("Sets|[a-c]?.Ö;[!x]*;[]]1;[x"),
+            QStringList({"Sets ([a-cA-C]?.[öÖ] [!xX]* []]]1 [[xX])"}));
   EXPECT_EQ(TOpenDialog::NameFilters(""), QStringList());
   EXPECT_EQ(TOpenDialog::NameFilters("Dangling"), QStringList()); // a name without patterns
 }
