@@ -7,11 +7,10 @@
 
 #include "Graphics.h"
 #include "NotifyEvent.h"
+#include "WinTypes.h"
 
 #include <QString>
 #include <QWidget>
-
-using HWND = void*; // a native window; may be null
 
 class TForm : public QWidget {
   Q_OBJECT
