@@ -1,97 +1,81 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# End-to-end tests of the player: the built program on a private Xvfb and a
-# private PulseAudio null sink, driven as a person would (the file dialog,
-# clicks, the close button), checked through screenshots, the sink's monitor
-# and the exit status.
-# Usage: e2e.sh CASE SPECTRUM MAKE_TONE      (CASE: see the case_* functions)
+# End-to-end tests of the player: the built program on a private display and a
+# private sound server's null sink, driven as a person would (the file dialog,
+# clicks, the close button), checked through screenshots, the sink's monitor,
+# the server's stream list and the exit status.
+# Usage: [E2E_SERVER=pulse|pipewire] [E2E_DISPLAY=x11|wayland] \
+#        e2e.sh CASE SPECTRUM MAKE_TONE SPECTRUM_RENDER
+# (CASE: see the case_* functions; the settings are player-session.sh's)
 set -u
-case_name=$1; SPECTRUM=$2; MAKE_TONE=$3
+case_name=$1; SPECTRUM=$2; MAKE_TONE=$3; RENDER=$4
 here=$(cd "$(dirname "$0")" && pwd)
 CHECK="$here/meter-check.py"
 TONE_HZ=1894.921875   # FFT bin 88 at 44100 Hz / 2048: the middle of band 7 (bins 75-100)
 TONE_BAND=7
 # A 0.5 tone gives a level of about 50 pixels: 26 segments, up into the red.
 TONE_SEGMENTS=21
+DESKTOP_ID=io.github.spectrum_meter.Spectrum
 . "$here/../support/player-session.sh"
 
-record() {
-    parec -d e2e.monitor --format=s16le --rate=48000 --channels=2 --latency-msec=20 \
-        > "$st/rec.raw" &
-    rec=$!
-}
+# x11_only: clicks need a pointer, which the headless Wayland compositor lacks.
+x11_only() { [ "$E2E_DISPLAY" = x11 ] || fail "$case_name runs under X11 only"; }
 
-# wait_exit TIMEOUT_MS: the player has ended within the time; its status is in $status.
-wait_exit() {
-    local end=$(( $(now_ms) + $1 ))
-    while kill -0 "$app" 2>/dev/null; do
-        [ "$(now_ms)" -lt "$end" ] || fail "player still running after $1 ms"
-        sleep 0.01
-    done
-    wait "$app"; status=$?; app=
-}
-
-sink_inputs() { pactl list short sink-inputs 2>/dev/null | wc -l; }
-
-# close_window: the close button; the player must exit with status 0 and its
-# stream leave the server within a second.
-close_window() {
-    local t0; t0=$(now_ms)
-    "$S/wm-delete.py" "$win" || fail "cannot send WM_DELETE_WINDOW"
-    wait_exit 1000
-    [ "$status" -eq 0 ] || fail "exit status $status after close"
-    if [ -z "${PULSE_SERVER##unix:"$st"/pulse/*}" ]; then
-        while [ "$(sink_inputs)" -ne 0 ]; do
-            [ $(( $(now_ms) - t0 )) -lt 1000 ] || fail "stream still on the server 1 s after close"
-            sleep 0.01
-        done
+# expect_tool_window: the main window is a fixed-size 186x99 tool window
+# captioned "Spectrum" (main_window matched the caption exactly).
+expect_tool_window() {
+    if [ "$E2E_DISPLAY" = wayland ]; then
+        local id x y w h type app_id
+        read -r id x y w h type app_id < <(sway_window Spectrum) || fail "the window went away"
+        [ "${w}x$h" = 186x99 ] || fail "window is ${w}x$h, not 186x99"
+        # sway floats a window whose least and greatest sizes are the same.
+        [ "$type" = floating_con ] || fail "not of fixed size: sway made it a $type"
+        [ "$app_id" = "$DESKTOP_ID" ] || fail "app id is '$app_id', not $DESKTOP_ID"
+        return
     fi
-    echo "closed in $(( $(now_ms) - t0 )) ms"
+    local info; info=$(xwininfo -id "$win")
+    if ! grep -q 'Width: 186$' <<<"$info" || ! grep -q 'Height: 99$' <<<"$info"; then
+        fail "client area is not 186x99: $info"
+    fi
+    local props; props=$(xprop -id "$win" WM_NAME _NET_WM_WINDOW_TYPE WM_NORMAL_HINTS)
+    grep -q 'WM_NAME(.*) = "Spectrum"' <<<"$props" || fail "caption: $props"
+    grep -q '_NET_WM_WINDOW_TYPE_UTILITY' <<<"$props" || fail "not a tool window: $props"
+    if ! grep -q 'minimum size: 186 by 99' <<<"$props" ||
+       ! grep -q 'maximum size: 186 by 99' <<<"$props"; then
+        fail "not of fixed size: $props"
+    fi
+    xprop -id "$win" _NET_WM_ICON | grep -q '^_NET_WM_ICON(CARDINAL) = ' || fail "the window has no icon"
 }
 
-stop_recording() { kill "$rec"; wait "$rec" 2>/dev/null; rec=; }
-
-# expect_tone: the recording holds the test tone at the level it was written.
-expect_tone() {
-    local line; line=$("$S/tone-check.py" "$st/rec.raw") || fail "nothing recorded: $line"
-    echo "recorded: $line"
-    /usr/bin/python3 - "$line" "$TONE_HZ" <<'PY' || fail "wrong sound: $line"
-import sys
-v = dict(kv.split("=") for kv in sys.argv[1].split())
-ok = abs(float(v["peak_hz"]) - float(sys.argv[2])) < 5 and 0.30 < float(v["rms"]) < 0.40 \
-     and float(v["sound_seconds"]) > 0.25
-sys.exit(0 if ok else 1)
-PY
-}
-
-expect_silence() {
-    local line; line=$("$S/tone-check.py" "$st/rec.raw") && fail "the sink got sound: $line"
-    echo "recorded: $line"
+# expect_stream FILE_NAME: the one playing stream carries the names a mixer shows.
+expect_stream() {
+    local props; props=$(pactl list sink-inputs 2>&1)
+    [ "$(sink_inputs)" -eq 1 ] || fail "not one stream on the server while playing: $props"
+    local want
+    for want in 'application.name = "Spectrum"' "media.name = \"$1\"" 'media.role = "music"' \
+                "application.icon_name = \"$DESKTOP_ID\""; do
+        grep -qF "$want" <<<"$props" || fail "the stream lacks $want: $props"
+    done
 }
 
 # --- cases -------------------------------------------------------------------
 
 # A WAV tone chosen by typing its path: heard on the sink, shown in its band
-# in the three colours, other bands at rest, in a fixed-size tool window.
+# in the three colours, other bands at rest, in a fixed-size tool window; once
+# the markers of the onset have settled, the window shows exactly the frame the
+# renderer draws for the steady tone.
 case_tone_wav() {
     setup; "$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" 4 0.5 || fail "no fixture"
+    "$RENDER" "$st/tone.wav" --frames "$st/frames" --seconds 2 > /dev/null || fail "no frames"
     record; start_player; choose "$st/tone.wav"
-    local info; info=$(xwininfo -id "$win")
-    { grep -q 'Width: 186$' <<<"$info" && grep -q 'Height: 99$' <<<"$info"; } ||
-        fail "client area is not 186x99: $info"
-    local props; props=$(xprop -id "$win" WM_NAME _NET_WM_WINDOW_TYPE WM_NORMAL_HINTS)
-    grep -q 'WM_NAME(.*) = "Spectrum"' <<<"$props" || fail "caption: $props"
-    grep -q '_NET_WM_WINDOW_TYPE_UTILITY' <<<"$props" || fail "not a tool window: $props"
-    { grep -q 'minimum size: 186 by 99' <<<"$props" &&
-        grep -q 'maximum size: 186 by 99' <<<"$props"; } ||
-        fail "not of fixed size: $props"
-    xprop -id "$win" _NET_WM_ICON | grep -q '^_NET_WM_ICON(CARDINAL) = ' || fail "the window has no icon"
-    expect_meter 5 --lit "$TONE_BAND:$TONE_SEGMENTS"
+    expect_tool_window
+    expect_meter 5 --lit "$TONE_BAND:$TONE_SEGMENTS" --equals "$st/frames/frame_00050.png"
     # E2E_SCREENSHOT=FILE.png keeps the checked screenshot (the README's picture).
     [ -z "${E2E_SCREENSHOT:-}" ] || cp "$st/shot.png" "$E2E_SCREENSHOT"
-    [ "$(sink_inputs)" -ge 1 ] || fail "no stream on the server while playing"
+    expect_stream tone.wav
+    wait_for 3000 heard 0.3 || fail "the tone was not heard on the monitor"
     close_window
-    stop_recording; expect_tone
+    stop_recording; expect_tone "$TONE_HZ"
 }
 
 # A lower-case .mp3, chosen while the preselected "MP3" (*.MP3) filter is on.
@@ -102,23 +86,25 @@ case_mp3_lowercase() {
     expect_meter 5 --lit "$TONE_BAND:$TONE_SEGMENTS" --others any --peaks any
     # Let it be heard a while: the meter shows the tone as soon as the first
     # block of it is heard, and closing drops what the server still buffers.
-    sleep 0.5
+    wait_for 3000 heard 0.3 || fail "the tone was not heard on the monitor"
     close_window
-    stop_recording; expect_tone
+    stop_recording; expect_tone "$TONE_HZ"
 }
 
-# A name with UTF-8, spaces and a quote reaches the library as its bytes on disk.
+# A name with UTF-8, spaces and a quote reaches the library as its bytes on
+# disk, and the server as the stream's name.
 case_odd_name() {
     setup; local name="$st/Tön – 'live' take 2.wav"
     "$MAKE_TONE" "$name" "$TONE_HZ" 3 0.5 || fail "no fixture"
     start_player; choose "$name" 60
     expect_meter 5 --lit "$TONE_BAND:$TONE_SEGMENTS"
+    expect_stream "$(basename "$name")"
     close_window
 }
 
 # A click on the meter hides the peak markers, a second one shows them again.
 case_click() {
-    setup; "$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" 6 0.5 || fail "no fixture"
+    x11_only; setup; "$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" 6 0.5 || fail "no fixture"
     start_player; choose "$st/tone.wav"
     expect_meter 5 --lit "$TONE_BAND:$TONE_SEGMENTS" --peaks on
     xdotool mousemove --window "$win" 90 50 click 1
@@ -131,7 +117,7 @@ case_click() {
 # Escape in the dialog: the window never appears, nothing is played, status 0.
 case_cancel() {
     setup; record; start_player
-    xdotool key Escape
+    press Escape
     local end=$(( $(now_ms) + 5000 ))
     while kill -0 "$app" 2>/dev/null; do
         main_window >/dev/null && fail "the window appeared after cancel"
@@ -140,7 +126,9 @@ case_cancel() {
     done
     wait "$app"; status=$?; app=
     [ "$status" -eq 0 ] || fail "exit status $status after cancel"
-    sleep 0.3   # let the monitor deliver whatever reached the sink
+    # Let the monitor deliver whatever reached the sink: 0.3 s more of recording.
+    wait_for 3000 recorded_more "$(stat -c %s "$st/rec.raw")" 300 ||
+        fail "the monitor delivers nothing"
     stop_recording; expect_silence
 }
 

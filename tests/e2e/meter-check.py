@@ -3,12 +3,14 @@
 """Read the meter off a screenshot of the Spectrum window and check it.
 Usage: meter-check.py SHOT.png [--peaks on|off|any] [--lit BAND:MIN_SEGMENTS]
                                [--ignore BAND ...] [--others any] [--bars-only]
+                               [--equals FRAME.png]
 Every band must be at rest (one segment) unless --lit names it (at least
 MIN_SEGMENTS segments) or --ignore (or, for all others, --others any)
 excuses it; with --bars-only markers are not
 checked. --peaks on: each checked band has one marker (a resting band's on its
 resting row); off: no band has one. Segments must have the colour of their
-height; everything outside the bands must be black.
+height; everything outside the bands must be black. --equals: the paint box
+must also be exactly FRAME.png (a frame the renderer wrote, 169 x 81).
 Prints one line per band; exit 0 when all checks pass, 1 otherwise."""
 import argparse, subprocess, sys
 import numpy as np
@@ -45,6 +47,7 @@ def main():
     ap.add_argument("--ignore", type=int, action="append", default=[])
     ap.add_argument("--others", choices=["rest", "any"], default="rest")
     ap.add_argument("--bars-only", action="store_true")
+    ap.add_argument("--equals")
     a = ap.parse_args()
     lit = {int(b): int(n) for b, n in (x.split(":") for x in a.lit)}
     img = read_png(a.shot).astype(int)
@@ -93,6 +96,17 @@ def main():
     stray = img[~covered].reshape(-1, 3)
     if (stray != 0).any():
         errors.append("%d pixels outside the bars are not black" % int((stray != 0).any(axis=1).sum()))
+    if a.equals:
+        want = read_png(a.equals).astype(int)
+        box = img[BOX_Y:BOX_Y + H, BOX_X:BOX_X + W]
+        if want.shape != box.shape:
+            errors.append("%s is %dx%d, not the paint box's %dx%d" % (
+                a.equals, want.shape[1], want.shape[0], W, H))
+        else:
+            differ = int((box != want).any(axis=2).sum())
+            print("pixels unlike %s: %d" % (a.equals, differ))
+            if differ:
+                errors.append("%d pixels of the paint box differ from %s" % (differ, a.equals))
     for e in errors:
         print("FAIL:", e)
     return 1 if errors else 0

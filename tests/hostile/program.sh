@@ -1,11 +1,11 @@
 #!/bin/bash
-# shellcheck disable=SC2119 # setup takes an optional argument; no case here needs it
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The real player against a sound server that goes away and files that go
-# bad, on a private Xvfb and a private PulseAudio: it must keep its window,
-# let the meter come to rest, say why in one line, and exit 0 at once when
-# closed.
-# Usage: program.sh CASE SPECTRUM MAKE_TONE      (CASE: see the case_* functions)
+# bad, on a private display and a private sound server: it must keep its
+# window, let the meter come to rest, say why in one line, and exit 0 at once
+# when closed.
+# Usage: [E2E_SERVER=pulse|pipewire] [E2E_DISPLAY=x11|wayland] program.sh CASE SPECTRUM MAKE_TONE
+# (CASE: see the case_* functions; the settings are player-session.sh's)
 set -u
 case_name=$1; SPECTRUM=$2; MAKE_TONE=$3
 here=$(cd "$(dirname "$0")" && pwd)
@@ -15,30 +15,16 @@ TONE_BAND=7
 TONE_SEGMENTS=21      # a 0.5 tone reaches about 26 segments
 . "$here/../support/player-session.sh"
 
-server_pid() { cat "$st/pulse.pid"; }
-
 # start FILE: run the player and choose FILE in its dialog.
 start() { start_player; choose "$1"; }
 
 alive() { kill -0 "$app" 2>/dev/null && main_window >/dev/null; }
 
-# close_within MS: the close button ends the player with status 0 in time.
-close_within() {
-    local t0; t0=$(now_ms)
-    "$S/wm-delete.py" "$win" || fail "cannot send WM_DELETE_WINDOW"
-    while kill -0 "$app" 2>/dev/null; do
-        [ $(( $(now_ms) - t0 )) -lt "$1" ] || fail "player still running $1 ms after close"
-        sleep 0.01
-    done
-    wait "$app"; local status=$?; app=
-    [ "$status" -eq 0 ] || fail "exit status $status after close"
-    echo "closed in $(( $(now_ms) - t0 )) ms"
-}
-
 # one_line_naming TEXT: standard error is exactly one line and it holds TEXT.
 one_line_naming() {
-    { [ "$(wc -l < "$st/err.txt")" -eq 1 ] && grep -qF -- "$1" "$st/err.txt"; } ||
+    if [ "$(wc -l < "$st/err.txt")" -ne 1 ] || ! grep -qF -- "$1" "$st/err.txt"; then
         fail "standard error is not one line naming '$1'"
+    fi
     echo "said: $(cat "$st/err.txt")"
 }
 
@@ -50,14 +36,14 @@ case_server_killed() {
     setup; "$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" 20 0.5 || fail "no fixture"
     start "$st/tone.wav"
     expect_meter 5 --lit "$TONE_BAND:$TONE_SEGMENTS"
-    kill -KILL "$(server_pid)"
+    kill_server
     # Markers sink half a pixel a frame: about 4 s from the tone's height.
     expect_meter 10 --peaks on
     alive || fail "the player or its window went away with the server"
     [ -s "$st/err.txt" ] || fail "nothing said about the lost server"
     [ "$(wc -l < "$st/err.txt")" -eq 1 ] || fail "more than one line about the lost server"
     echo "said: $(cat "$st/err.txt")"
-    close_within 1000
+    close_window
 }
 
 # The server frozen mid-file (SIGSTOP): closing still ends the player at once.
@@ -65,10 +51,10 @@ case_server_stopped() {
     setup; "$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" 20 0.5 || fail "no fixture"
     start "$st/tone.wav"
     expect_meter 5 --lit "$TONE_BAND:$TONE_SEGMENTS"
-    kill -STOP "$(server_pid)"
+    freeze_server
     sleep 0.5
     alive || fail "the player or its window went away"
-    close_within 1000
+    close_window
 }
 
 # A FIFO with an audio name: start-up must not block on it (nobody writes).
@@ -77,7 +63,7 @@ case_fifo() {
     start "$st/pipe.mp3"
     expect_meter 3 --peaks on
     one_line_naming "pipe.mp3"
-    close_within 1000
+    close_window
 }
 
 # The file emptied while it plays: playback ends, the meter rests, the window
@@ -90,7 +76,7 @@ case_truncated_while_playing() {
     expect_meter 10 --peaks on
     alive || fail "the player or its window went away"
     [ "$(wc -l < "$st/err.txt")" -le 1 ] || fail "more than one line about the file"
-    close_within 1000
+    close_window
 }
 
 # The file deleted while it plays: it plays on from the open file, then rests.
@@ -104,7 +90,7 @@ case_deleted_while_playing() {
     expect_meter 10 --peaks on
     alive || fail "the player or its window went away"
     [ ! -s "$st/err.txt" ] || fail "a complaint about a file that played"
-    close_within 1000
+    close_window
 }
 
 "case_$case_name"

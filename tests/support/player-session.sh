@@ -1,34 +1,57 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck shell=bash
-# Shared by the scripts that drive the real player on a private Xvfb and a
-# private PulseAudio: the state directory and its clean-up, the session's
-# environment, the file dialog, the player's window and its meter.
+# Shared by the scripts that drive the real player on a private display and a
+# private sound server: the state directory and its clean-up, the session's
+# environment, the file dialog, the player's window and its meter, the
+# recording of what it plays, closing it.
+#
+# Two settings pick the session (CTest sets them per test):
+#   E2E_SERVER   pulse (default): a private PulseAudio daemon;
+#                pipewire: a private PipeWire (pipewire, wireplumber, pipewire-pulse).
+#   E2E_DISPLAY  x11 (default): a private Xvfb, no window manager;
+#                wayland: a private headless sway, the player a native Wayland client.
+# Both servers have the null sink "e2e" as the default sink; its monitor records.
+#
 # Source it after setting SPECTRUM (the player), CHECK (meter-check.py) and
 # case_name; it sets S (this folder) and st (the state directory), and on exit
-# stops the player, the recorder and both servers.
+# stops the player, the recorder and every server it started. The player's PID
+# is in $app, its main window in $win (an X window id, or sway's con_id).
 S=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+E2E_SERVER=${E2E_SERVER:-pulse}
+E2E_DISPLAY=${E2E_DISPLAY:-x11}
+case "$E2E_SERVER/$E2E_DISPLAY" in
+    pulse/x11 | pulse/wayland | pipewire/x11 | pipewire/wayland) ;;
+    *) echo "FAIL: E2E_SERVER=$E2E_SERVER E2E_DISPLAY=$E2E_DISPLAY: want pulse|pipewire and x11|wayland" >&2
+       exit 1 ;;
+esac
 
 # Only matters in a sanitizer build: a leak inside libdbus is not ours.
 export LSAN_OPTIONS="suppressions=$S/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
+# Straight from mktemp -d: sway runs as nobody and must reach its folder in here.
 st=$(mktemp -d /tmp/player.XXXXXX)
-app='' rec=''
+app='' rec='' win='' dlg=''
+server=none   # none | up | killed | frozen
 cleanup() {
     [ -n "$app" ] && kill "$app" 2>/dev/null && wait "$app" 2>/dev/null
     [ -n "$rec" ] && kill "$rec" 2>/dev/null && wait "$rec" 2>/dev/null
     # A server a case froze must be thawed before it can be stopped.
-    [ -s "$st/pulse.pid" ] && kill -CONT "$(cat "$st/pulse.pid")" 2>/dev/null
-    "$S/pulse-stop.sh" "$st"; "$S/xvfb-stop.sh" "$st"
+    if [ "$server" = frozen ]; then
+        local pids; mapfile -t pids < <(server_pids); kill -CONT "${pids[@]}" 2>/dev/null
+    fi
+    "$S/pulse-stop.sh" "$st"; "$S/pipewire-stop.sh" "$st"
+    "$S/xvfb-stop.sh" "$st"; "$S/sway-stop.sh" "$st"
     rm -rf "$st"
 }
 trap cleanup EXIT
 
-# shellcheck disable=SC2154 # case_name is set by the script that sources this
 fail() {
     echo "FAIL: $*" >&2
-    if [ -n "${E2E_DEBUG:-}" ] && [ -n "${DISPLAY:-}" ]; then
-        "$S/screenshot.sh" root "/tmp/e2e-fail-$case_name-$$.png" 2>/dev/null
-        echo "screen: /tmp/e2e-fail-$case_name-$$.png" >&2
+    if [ -n "${E2E_DEBUG:-}" ]; then
+        local shot="/tmp/e2e-fail-${case_name:-player}-$$.png"
+        if [ "$E2E_DISPLAY" = x11 ]; then "$S/screenshot.sh" root "$shot" 2>/dev/null
+        else grim "$shot" 2>/dev/null; fi
+        echo "screen: $shot" >&2
     fi
     for f in "$st/err.txt" "$st/check.txt"; do
         [ -s "$f" ] && { echo "--- $(basename "$f")" >&2; cat "$f" >&2; }
@@ -38,32 +61,144 @@ fail() {
 
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
-# The environment of a desktop session on the private servers.
+# wait_for TIMEOUT_MS COMMAND...: run COMMAND every 20 ms until it succeeds;
+# false if it has not within the time.
+wait_for() {
+    local end=$(( $(now_ms) + $1 )); shift
+    until "$@"; do
+        [ "$(now_ms)" -lt "$end" ] || return 1
+        sleep 0.02
+    done
+}
+
+# --- the session ---------------------------------------------------------------
+
+# setup [no-server]: the environment of a desktop session on the private
+# servers (with no-server, PULSE_SERVER points where nothing listens).
+# shellcheck disable=SC2120  # the argument is optional
 setup() {
-    export DISPLAY; DISPLAY=$("$S/xvfb-start.sh" "$st") || fail "no Xvfb"
+    if [ "$E2E_DISPLAY" = x11 ]; then
+        export DISPLAY; DISPLAY=$("$S/xvfb-start.sh" "$st") || fail "no Xvfb"
+        export QT_QPA_PLATFORM=xcb
+        unset WAYLAND_DISPLAY
+    else
+        local line; line=$("$S/sway-start.sh" "$st") || fail "no sway"
+        export WAYLAND_DISPLAY SWAYSOCK
+        WAYLAND_DISPLAY=$(sed -n 's/^WAYLAND_DISPLAY=//p' <<<"$line")
+        SWAYSOCK=$(sed -n 's/^SWAYSOCK=//p' <<<"$line")
+        export QT_QPA_PLATFORM=wayland
+        unset DISPLAY
+    fi
     if [ "${1:-}" = no-server ]; then
         export PULSE_SERVER="unix:$st/nothing-listens-here"
     else
-        local env; env=$("$S/pulse-start.sh" "$st") || fail "no PulseAudio"
-        # shellcheck disable=SC2163 # env is NAME=VALUE
-        export "$env"
+        start_server
     fi
-    export QT_QPA_PLATFORM=xcb
     unset QT_QPA_PLATFORMTHEME XDG_CURRENT_DESKTOP DESKTOP_SESSION QT_SCALE_FACTOR
     mkdir -m 700 "$st/xdg"; export XDG_RUNTIME_DIR="$st/xdg"
 }
 
+# start_server: the sound server of kind E2E_SERVER; exports PULSE_SERVER.
+# Called again after kill_server, it starts a new one at the same address.
+start_server() {
+    local env
+    if [ "$E2E_SERVER" = pulse ]; then env=$("$S/pulse-start.sh" "$st") || fail "no PulseAudio"
+    else env=$("$S/pipewire-start.sh" "$st") || fail "no PipeWire"; fi
+    export "${env?}"; server=up
+}
+
+# server_pids: the daemons a client's connection and stream depend on
+# (PipeWire: the graph and its PulseAudio server; the session manager follows them).
+server_pids() {
+    if [ "$E2E_SERVER" = pulse ]; then cat "$st/pulse.pid"; return; fi
+    local pid
+    while read -r pid; do
+        case "$(cat "/proc/$pid/comm" 2>/dev/null)" in pipewire | pipewire-pulse) echo "$pid" ;; esac
+    done < "$st/pipewire.pids"
+}
+
+# kill_server: the sound server dies at once (SIGKILL), as in a crash.
+kill_server() {
+    local pids; mapfile -t pids < <(server_pids)
+    [ "${#pids[@]}" -gt 0 ] || fail "no sound server to kill"
+    kill -KILL "${pids[@]}"; server=killed
+}
+
+# freeze_server: the sound server stops answering (SIGSTOP); cleanup thaws it.
+freeze_server() {
+    local pids; mapfile -t pids < <(server_pids)
+    [ "${#pids[@]}" -gt 0 ] || fail "no sound server to freeze"
+    kill -STOP "${pids[@]}"; server=frozen
+}
+
+# sink_inputs: how many playback streams the server holds.
+sink_inputs() { pactl list short sink-inputs 2>/dev/null | wc -l; }
+
+# --- recording what is played ---------------------------------------------------
+
+record() {
+    parec -d e2e.monitor --format=s16le --rate=48000 --channels=2 --latency-msec=20 \
+        > "$st/rec.raw" &
+    rec=$!
+}
+
+stop_recording() { kill "$rec"; wait "$rec" 2>/dev/null; rec=; }
+
+# expect_tone HZ: the recording holds a tone of HZ written at amplitude 0.5.
+expect_tone() {
+    local line; line=$("$S/tone-check.py" "$st/rec.raw") || fail "nothing recorded: $line"
+    echo "recorded: $line"
+    /usr/bin/python3 - "$line" "$1" <<'PY' || fail "wrong sound: $line"
+import sys
+v = dict(kv.split("=") for kv in sys.argv[1].split())
+ok = abs(float(v["peak_hz"]) - float(sys.argv[2])) < 5 and 0.30 < float(v["rms"]) < 0.40 \
+     and float(v["sound_seconds"]) > 0.25
+sys.exit(0 if ok else 1)
+PY
+}
+
+# recorded_more BYTES MS: the recording has grown MS milliseconds past BYTES long.
+recorded_more() { [ "$(stat -c %s "$st/rec.raw")" -ge $(( $1 + $2 * 192 )) ]; }
+
+# heard SECONDS: the recording so far holds at least SECONDS of sound.
+heard() {
+    local line; line=$("$S/tone-check.py" "$st/rec.raw" 2>/dev/null) || return 1
+    awk -v want="$1" '{ for (i = 1; i <= NF; i++) if (sub(/^sound_seconds=/, "", $i)) exit !($i + 0 >= want + 0) }' \
+        <<<"$line"
+}
+
+expect_silence() {
+    local line; line=$("$S/tone-check.py" "$st/rec.raw") && fail "the sink got sound: $line"
+    echo "recorded: $line"
+}
+
+# --- the player and its windows -------------------------------------------------
+
+# sway_window TITLE: the sway-window.py line of the player's window so captioned.
+sway_window() { "$S/sway-window.py" "$app" "$1"; }
+
+# start_player: run the player; wait for its file dialog (captioned "Open") and focus it.
 start_player() {
     "$SPECTRUM" > "$st/out.txt" 2> "$st/err.txt" &
     app=$!
-    dlg=$("$S/wait-window.sh" '^Open$' 10 "$app") || fail "no file dialog"
-    xdotool windowfocus --sync "$dlg" || fail "cannot focus the dialog"
+    if [ "$E2E_DISPLAY" = x11 ]; then
+        dlg=$("$S/wait-window.sh" '^Open$' 10 "$app") || fail "no file dialog"
+        xdotool windowfocus --sync "$dlg" || fail "cannot focus the dialog"
+    else
+        local line; line=$(wait_for 10000 sway_window Open) || fail "no file dialog"
+        dlg=${line%% *}
+        swaymsg "[con_id=$dlg] focus" >/dev/null || fail "cannot focus the dialog"
+    fi
 }
 
 # main_window: the id of the player's visible window captioned exactly
-# "Spectrum", if there is one. (--all: both PID and name must match; xdotool's
-# name match ignores case, so the caption is compared once more.)
+# "Spectrum", if there is one. (X11 --all: both PID and name must match;
+# xdotool's name match ignores case, so the caption is compared once more.)
 main_window() {
+    if [ "$E2E_DISPLAY" = wayland ]; then
+        local line; line=$(sway_window Spectrum) || return 1
+        echo "${line%% *}"; return 0
+    fi
     local w
     for w in $(xdotool search --all --onlyvisible --pid "$app" --name '^Spectrum$' 2>/dev/null); do
         [ "$(xdotool getwindowname "$w" 2>/dev/null)" = Spectrum ] && { echo "$w"; return 0; }
@@ -72,12 +207,25 @@ main_window() {
 }
 
 # wait_main_window TIMEOUT_S: main_window, waiting for it up to the time.
-wait_main_window() {
-    local end=$(( $(now_ms) + $1 * 1000 ))
-    until main_window; do
-        [ "$(now_ms)" -lt "$end" ] || return 1
-        sleep 0.02
+wait_main_window() { wait_for $(( $1 * 1000 )) main_window; }
+
+# type_keys DELAY_MS TEXT / press KEY...: keyboard input to the focused window.
+# wtype: each run loses its first key (the client gets the keymap after it),
+# so every run leads with a harmless Shift_L.
+type_keys() {
+    if [ "$E2E_DISPLAY" = x11 ]; then xdotool type --delay "$1" "$2"
+    else wtype -k Shift_L -d "$(( $1 > 10 ? $1 : 10 ))" "$2"; fi
+}
+press() {
+    if [ "$E2E_DISPLAY" = x11 ]; then xdotool key "$@"; return; fi
+    local k args=(-k Shift_L)
+    for k in "$@"; do
+        case "$k" in
+            ctrl+?) args+=(-M ctrl -k "${k#ctrl+}" -m ctrl) ;;
+            *) args+=(-k "$k") ;;
+        esac
     done
+    wtype "${args[@]}"
 }
 
 # choose PATH [DELAY_MS]: type it into the dialog's file-name field and press Return, as
@@ -90,10 +238,11 @@ wait_main_window() {
 choose() {
     local attempt
     for attempt in 1 2 3; do
-        xdotool windowfocus --sync "$dlg" 2>/dev/null
-        [ "$attempt" -gt 1 ] && xdotool key ctrl+a
-        xdotool type --delay "${2:-2}" "$1"
-        xdotool key Return
+        if [ "$E2E_DISPLAY" = x11 ]; then xdotool windowfocus --sync "$dlg" 2>/dev/null
+        else swaymsg "[con_id=$dlg] focus" >/dev/null 2>&1; fi
+        [ "$attempt" -gt 1 ] && press ctrl+a
+        type_keys "${2:-2}" "$1"
+        press Return
         win=$(wait_main_window 3) && return 0
         kill -0 "$app" 2>/dev/null || fail "player ended in the dialog"
         echo "dialog still up after attempt $attempt" >&2
@@ -101,14 +250,58 @@ choose() {
     fail "no Spectrum window"
 }
 
+# shoot OUT.png: a screenshot of the main window's client area (its own
+# pixels: no frame, no title bar).
+shoot() {
+    if [ "$E2E_DISPLAY" = x11 ]; then "$S/screenshot.sh" "$win" "$1"; return; fi
+    local id x y w h rest
+    read -r id x y w h rest < <(sway_window Spectrum) && [ "$id" = "$win" ] || return 1
+    grim -g "$x,$y ${w}x$h" "$1"
+}
+
 # expect_meter TIMEOUT_S ARGS...: poll screenshots until meter-check.py ARGS passes.
 expect_meter() {
     local limit=$1; shift
     local end=$(( $(now_ms) + limit * 1000 ))
     while :; do
-        "$S/screenshot.sh" "$win" "$st/shot.png" 2>/dev/null &&
+        shoot "$st/shot.png" 2>/dev/null &&
             "$CHECK" "$st/shot.png" "$@" > "$st/check.txt" 2>&1 && return 0
         [ "$(now_ms)" -lt "$end" ] || fail "meter never showed: $*"
         sleep 0.05
     done
+}
+
+# request_close: ask the main window to close as its close button does
+# (X11: WM_DELETE_WINDOW; Wayland: xdg_toplevel close, through sway).
+request_close() {
+    if [ "$E2E_DISPLAY" = x11 ]; then "$S/wm-delete.py" "$win" || fail "cannot send WM_DELETE_WINDOW"
+    else swaymsg "[con_id=$win] kill" >/dev/null || fail "sway cannot close the window"; fi
+}
+
+# wait_exit TIMEOUT_MS: the player has ended within the time; its status is in $status.
+wait_exit() {
+    local end=$(( $(now_ms) + $1 ))
+    while kill -0 "$app" 2>/dev/null; do
+        [ "$(now_ms)" -lt "$end" ] || fail "player still running after $1 ms"
+        sleep 0.01
+    done
+    wait "$app"; status=$?; app=
+}
+
+no_stream() { [ "$(sink_inputs)" -eq 0 ]; }
+
+# close_window [TIMEOUT_MS]: the close button; the player must exit with status 0
+# within the time (default 1000 ms), and, on a server that still answers, its
+# stream must have left the server within a second of the close.
+# shellcheck disable=SC2120  # the argument is optional
+close_window() {
+    local t0; t0=$(now_ms)
+    request_close
+    wait_exit "${1:-1000}"
+    [ "$status" -eq 0 ] || fail "exit status $status after close"
+    if [ "$server" = up ]; then
+        wait_for $(( t0 + 1000 - $(now_ms) )) no_stream ||
+            fail "stream still on the server 1 s after close"
+    fi
+    echo "closed in $(( $(now_ms) - t0 )) ms"
 }
