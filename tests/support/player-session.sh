@@ -209,12 +209,25 @@ main_window() {
 # wait_main_window TIMEOUT_S: main_window, waiting for it up to the time.
 wait_main_window() { wait_for $(( $1 * 1000 )) main_window; }
 
-# type_keys DELAY_MS TEXT / press KEY...: keyboard input to the focused window.
-# wtype: each run loses its first key (the client gets the keymap after it),
-# so every run leads with a harmless Shift_L.
+# type_keys TEXT [PAUSE_MS] / press KEY...: keyboard input to the focused window.
+# X11: xdotool types a character outside the keyboard map by binding it to a
+# spare key for half its delay; Qt must fetch the new map within that time or
+# the character is lost (seen under load and in sanitizer builds). So plain
+# ASCII goes fast and each other character alone, with PAUSE_MS (default 300).
+# Wayland: wtype sends its own keymap with every character in it, but each run
+# loses its first key (the client gets the keymap after it), so every run
+# leads with a harmless Shift_L.
 type_keys() {
-    if [ "$E2E_DISPLAY" = x11 ]; then xdotool type --delay "$1" "$2"
-    else wtype -k Shift_L -d "$(( $1 > 10 ? $1 : 10 ))" "$2"; fi
+    if [ "$E2E_DISPLAY" = wayland ]; then wtype -k Shift_L -d 10 "$1"; return; fi
+    local LC_ALL=C.UTF-8 text=$1 run
+    while [ -n "$text" ]; do
+        run=${text%%[^[:print:]]*}; run=${run%%[![:ascii:]]*}
+        if [ -n "$run" ]; then
+            xdotool type --delay 2 "$run"; text=${text#"$run"}
+        else
+            xdotool type --delay "${2:-300}" "${text:0:1}"; text=${text:1}
+        fi
+    done
 }
 press() {
     if [ "$E2E_DISPLAY" = x11 ]; then xdotool key "$@"; return; fi
@@ -228,20 +241,19 @@ press() {
     wtype "${args[@]}"
 }
 
-# choose PATH [DELAY_MS]: type it into the dialog's file-name field and press Return, as
+# choose PATH: type it into the dialog's file-name field and press Return, as
 # a person would, until the Spectrum window is up. The dialog's completer may
 # pop up while the path is typed and take the Return, or the dialog may jump
-# into the folder and drop what follows: then the field is selected and the
-# path typed again, at most three times. Characters outside the keyboard map
-# need a slower DELAY_MS: xdotool maps each onto a spare key, and Qt must see
-# the new map before the key comes.
+# into the folder and drop what follows, or a character outside the keyboard
+# map may be lost: then the field is selected and the path typed again, with
+# a longer pause after such characters, at most three times.
 choose() {
     local attempt
     for attempt in 1 2 3; do
         if [ "$E2E_DISPLAY" = x11 ]; then xdotool windowfocus --sync "$dlg" 2>/dev/null
         else swaymsg "[con_id=$dlg] focus" >/dev/null 2>&1; fi
         [ "$attempt" -gt 1 ] && press ctrl+a
-        type_keys "${2:-2}" "$1"
+        type_keys "$1" $(( attempt * 300 ))
         press Return
         win=$(wait_main_window 3) && return 0
         kill -0 "$app" 2>/dev/null || fail "player ended in the dialog"
