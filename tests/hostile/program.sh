@@ -36,13 +36,17 @@ case_server_killed() {
     setup; "$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" 20 0.5 || fail "no fixture"
     start "$st/tone.wav"
     expect_meter 5 --lit "$TONE_BAND:$TONE_SEGMENTS"
+    # Only what is said from here on is about the server (Qt itself may warn
+    # once about the window as it maps it).
+    local before; before=$(wc -l < "$st/err.txt")
     kill_server
     # Markers sink half a pixel a frame: about 4 s from the tone's height.
     expect_meter 10 --peaks on
     alive || fail "the player or its window went away with the server"
-    [ -s "$st/err.txt" ] || fail "nothing said about the lost server"
-    [ "$(wc -l < "$st/err.txt")" -eq 1 ] || fail "more than one line about the lost server"
-    echo "said: $(cat "$st/err.txt")"
+    local said; said=$(tail -n +"$(( before + 1 ))" "$st/err.txt")
+    [ -n "$said" ] || fail "nothing said about the lost server"
+    [ "$(wc -l <<<"$said")" -eq 1 ] || fail "more than one line about the lost server"
+    echo "said: $said"
     close_window
 }
 
