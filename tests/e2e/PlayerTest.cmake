@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# add_player_test(NAME COMMAND SCRIPT ARGS... [SERVERS KIND...] [DISPLAYS KIND...] [TIMEOUT S])
+# add_player_test(NAME COMMAND SCRIPT ARGS... [SERVERS KIND...] [DISPLAYS KIND...] [TIMEOUT S]
+#                 [ENVIRONMENT VAR=VALUE...])
 # Registers a script that drives the real player (it sources
 # tests/support/player-session.sh) once per sound server and display:
 #   NAME.pulse, NAME.pipewire                   under X11 (Xvfb)
@@ -7,7 +8,7 @@
 # SERVERS defaults to "pulse pipewire", DISPLAYS to "x11", TIMEOUT to 60. SERVERS none:
 # a case that starts no sound server, registered once as NAME (NAME.wayland).
 function(add_player_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TIMEOUT" "COMMAND;SERVERS;DISPLAYS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TIMEOUT" "COMMAND;SERVERS;DISPLAYS;ENVIRONMENT")
   if(NOT arg_SERVERS)
     set(arg_SERVERS pulse pipewire)
   endif()
@@ -20,7 +21,7 @@ function(add_player_test name)
   foreach(display IN LISTS arg_DISPLAYS)
     foreach(server IN LISTS arg_SERVERS)
       set(test ${name})
-      set(env E2E_DISPLAY=${display})
+      set(env ${arg_ENVIRONMENT} E2E_DISPLAY=${display})
       if(NOT display STREQUAL x11)
         string(APPEND test .${display})
       endif()

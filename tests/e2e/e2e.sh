@@ -15,7 +15,7 @@ TONE_HZ=1894.921875   # FFT bin 88 at 44100 Hz / 2048: the middle of band 7 (bin
 TONE_BAND=7
 # A 0.5 tone gives a level of about 50 pixels: 26 segments, up into the red.
 TONE_SEGMENTS=21
-DESKTOP_ID=io.github.spectrum_meter.Spectrum
+: "${DESKTOP_ID:?set DESKTOP_ID}"   # the Wayland app id and the stream's icon name
 . "$here/../support/player-session.sh"
 
 # x11_only: clicks need a pointer, which the headless Wayland compositor lacks.

@@ -177,6 +177,9 @@ expect_silence() {
 # sway_window TITLE: the sway-window.py line of the player's window so captioned.
 sway_window() { "$S/sway-window.py" "$app" "$1"; }
 
+# focused_window: sway's con_id of the player's window that has the focus.
+focused_window() { local line; line=$("$S/sway-window.py" "$app" --focused) && echo "${line%% *}"; }
+
 # start_player: run the player; wait for its file dialog (captioned "Open") and focus it.
 start_player() {
     "$SPECTRUM" > "$st/out.txt" 2> "$st/err.txt" &
@@ -214,11 +217,12 @@ wait_main_window() { wait_for $(( $1 * 1000 )) main_window; }
 # spare key for half its delay; Qt must fetch the new map within that time or
 # the character is lost (seen under load and in sanitizer builds). So plain
 # ASCII goes fast and each other character alone, with PAUSE_MS (default 300).
-# Wayland: wtype sends its own keymap with every character in it, but each run
-# loses its first key (the client gets the keymap after it), so every run
-# leads with a harmless Shift_L.
+# Wayland: wtype brings its own keymap with every character in it, but keys
+# that reach sway before it has switched to that keymap are lost (the first
+# one always, more under load), so every run leads with a harmless Shift_L
+# and a pause (PAUSE_MS, 300 by default) before the keys that matter.
 type_keys() {
-    if [ "$E2E_DISPLAY" = wayland ]; then wtype -k Shift_L -d 10 "$1"; return; fi
+    if [ "$E2E_DISPLAY" = wayland ]; then wtype -k Shift_L -s "${2:-300}" -d 10 "$1"; return; fi
     local LC_ALL=C.UTF-8 text=$1 run
     while [ -n "$text" ]; do
         run=${text%%[^[:print:]]*}; run=${run%%[![:ascii:]]*}
@@ -231,7 +235,7 @@ type_keys() {
 }
 press() {
     if [ "$E2E_DISPLAY" = x11 ]; then xdotool key "$@"; return; fi
-    local k args=(-k Shift_L)
+    local k args=(-k Shift_L -s 300)
     for k in "$@"; do
         case "$k" in
             ctrl+?) args+=(-M ctrl -k "${k#ctrl+}" -m ctrl) ;;
@@ -251,7 +255,12 @@ choose() {
     local attempt
     for attempt in 1 2 3; do
         if [ "$E2E_DISPLAY" = x11 ]; then xdotool windowfocus --sync "$dlg" 2>/dev/null
-        else swaymsg "[con_id=$dlg] focus" >/dev/null 2>&1; fi
+        else
+            # A lost first "/" makes the dialog say "File not found" in a
+            # box of its own, which has the focus: Return dismisses it.
+            [ "$attempt" -gt 1 ] && [ "$(focused_window)" != "$dlg" ] && press Return
+            swaymsg "[con_id=$dlg] focus" >/dev/null 2>&1
+        fi
         [ "$attempt" -gt 1 ] && press ctrl+a
         type_keys "$1" $(( attempt * 300 ))
         press Return
@@ -294,7 +303,10 @@ request_close() {
 wait_exit() {
     local end=$(( $(now_ms) + $1 ))
     while kill -0 "$app" 2>/dev/null; do
-        [ "$(now_ms)" -lt "$end" ] || fail "player still running after $1 ms"
+        if [ "$(now_ms)" -ge "$end" ]; then
+            [ -n "${E2E_DEBUG:-}" ] && gdb -p "$app" -batch -ex 'thread apply all bt' > "$st/check.txt" 2>&1
+            fail "player still running after $1 ms"
+        fi
         sleep 0.01
     done
     wait "$app"; status=$?; app=
