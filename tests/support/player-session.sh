@@ -88,6 +88,13 @@ setup() {
         SWAYSOCK=$(sed -n 's/^SWAYSOCK=//p' <<<"$line")
         export QT_QPA_PLATFORM=wayland
         unset DISPLAY
+        # Sanitizer builds: Qt's Wayland plugin leaves the proxies of the
+        # display's globals and a clipboard's data behind when the toolkit
+        # is torn down, and Mesa's EGL driver, which Qt loads and unloads,
+        # leaves an allocation of a library already gone at the check, so
+        # nothing can name it. Leaks are checked in the same cases under X11;
+        # memory errors are still checked here.
+        export LSAN_OPTIONS="$LSAN_OPTIONS:detect_leaks=0"
     fi
     if [ "${1:-}" = no-server ]; then
         export PULSE_SERVER="unix:$st/nothing-listens-here"
