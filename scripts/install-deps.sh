@@ -9,7 +9,7 @@ set -euo pipefail
 # One group of packages a line.
 build_pkgs=(
   cmake g++ make pkg-config dpkg-dev file appstream
-  qt6-base-dev libqt6svg6 libxkbcommon-dev
+  qt6-base-dev libqt6svg6 qt6-wayland libxkbcommon-dev
   libsndfile1-dev libmpg123-dev libsoxr-dev libpulse-dev libfftw3-dev
 )
 test_pkgs=(
@@ -20,7 +20,7 @@ test_pkgs=(
   pulseaudio pulseaudio-utils mpg123
   git desktop-file-utils groff-base mandoc lintian
   pipewire pipewire-bin pipewire-pulse wireplumber dbus
-  sway grim wtype qt6-wayland
+  sway grim wtype
   qt6-gtk-platformtheme qt6-translations-l10n locales
 )
 
