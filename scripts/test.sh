@@ -36,14 +36,16 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 # ThreadSanitizer (build-tsan/) over the tests labelled "threads": the
 # library's decode, feed and caller threads sharing the queue, the history
 # and the stream's state, with the server running, killed or frozen. Only
-# those tests' programs are built. The suppressions cover libpulse's own
-# internals and nothing else.
+# those tests' programs are built, and they run four at a time: the sanitizer
+# slows every call, and more at once would push the library's connect past
+# its deadline. The suppressions cover libpulse's own internals and nothing
+# else.
 tsan_targets=(bass_output_tests test_support_tests)
 cmake -S . -B build-tsan -DSPECTRUM_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSPECTRUM_TSAN=ON >/dev/null
 cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}"
 TSAN_OPTIONS="suppressions=$PWD/tests/support/tsan.supp halt_on_error=0 second_deadlock_stack=1" \
-  ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600 -L threads \
+  ctest --test-dir build-tsan --output-on-failure -j 4 --timeout 600 -L threads \
     --no-tests=error
 
 # A fourth build, with clang: the fuzz targets only, each run for a few seconds.
