@@ -69,10 +69,23 @@ void MakeFixture(const ScratchDir& dir) {
   fs::create_directories(dir.File("after"));
 }
 
-// Whether this process may mount a tmpfs in a private mount namespace.
+// unshare's option for the new mount namespace's propagation. Mounts made there
+// must not reach this namespace: "private" makes sure of it, but fails in a
+// chroot (its root is no mount point). Where no mount is shared, as in a chroot
+// set up in a private namespace, nothing can propagate back, and "unchanged" is
+// as safe.
+std::string Unshare() {
+  std::ifstream mounts("/proc/self/mountinfo");
+  for (std::string line; std::getline(mounts, line);)
+    if (line.find(" shared:") != std::string::npos)
+      return "unshare -m --propagation private ";
+  return "unshare -m --propagation unchanged ";
+}
+
+// Whether this process may mount a tmpfs in a mount namespace of its own.
 bool CanMountTmpfs(std::string& why) {
   ScratchDir dir;
-  const std::string command = "unshare -m --propagation private mount -t tmpfs -o size=4k tmpfs " +
+  const std::string command = Unshare() + "mount -t tmpfs -o size=4k tmpfs " +
                               Quote(dir.Path().string()) + " 2>" + Quote(dir.File("err"));
   if (std::system(command.c_str()) == 0)
     return true;
@@ -96,7 +109,8 @@ Outcome RenderIn(const ScratchDir& dir, const std::string& args, Disk disk) {
   const std::string out = dir.Path().string() + ".out", err = dir.Path().string() + ".err";
   std::string command = "cd " + Quote(dir.Path().string()) + " && ";
   if (disk == Disk::Small)
-    command += "unshare -m --propagation private sh -c "
+    command += Unshare() +
+               "sh -c "
                "'mount -t tmpfs -o size=16k tmpfs small || exit 99; \"$0\" \"$@\"; s=$?; "
                "cp -a small/. after/; exit $s' ";
   command += Quote(SPECTRUM_RENDER) + " " + args + " 2>" + Quote(err) + " >" +
