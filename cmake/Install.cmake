@@ -78,8 +78,16 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://github.com/spectrum-meter/spectrum)
 # Library dependencies come from dpkg-shlibdeps. The Qt SVG plugins draw the
-# icon but are loaded at run time, so dpkg-shlibdeps cannot see them.
+# icon but are loaded at run time, so dpkg-shlibdeps cannot see them: the
+# package depends on the one that holds them on this release (qt6-svg-plugins
+# on Debian 13, libqt6svg6 on Debian 12).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS libqt6svg6)
+execute_process(COMMAND dpkg-query -S "*/qt6/plugins/iconengines/libqsvgicon.so"
+                OUTPUT_VARIABLE svg_owner RESULT_VARIABLE svg_missing ERROR_QUIET)
+string(REGEX MATCH "^[^:]+" svg_plugins "${svg_owner}")
+if(svg_missing OR NOT svg_plugins)
+  message(FATAL_ERROR "No package holds the Qt SVG icon plugin: run scripts/install-deps.sh build")
+endif()
+set(CPACK_DEBIAN_PACKAGE_DEPENDS ${svg_plugins})
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse")
 include(CPack)

@@ -2,14 +2,17 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages the project needs, only those missing.
 # Usage: scripts/install-deps.sh build|test
-# Names ending in -@CLANG@-dev follow the release's default clang (clang-14 on
-# Debian 12, clang-19 on Debian 13): @CLANG@ becomes the version `clang` depends on.
+# Package names are chosen by what the release offers, never by a release's name:
+#   A|B            the first of A and B the release has (Debian 13 split the Qt SVG
+#                  plugins into qt6-svg-plugins; Debian 12 ships them in libqt6svg6)
+#   name-@CLANG@-  @CLANG@ becomes the version of the release's default clang (the
+#                  one `clang` depends on: 14 on Debian 12, 19 on Debian 13)
 set -euo pipefail
 
 # One group of packages a line.
 build_pkgs=(
   cmake g++ make pkg-config dpkg-dev file appstream
-  qt6-base-dev libqt6svg6 qt6-wayland libxkbcommon-dev
+  qt6-base-dev 'qt6-svg-plugins|libqt6svg6' qt6-wayland libxkbcommon-dev
   libsndfile1-dev libmpg123-dev libsoxr-dev libpulse-dev libfftw3-dev
 )
 test_pkgs=(
@@ -43,8 +46,22 @@ apt_update() {
 clang_version() {
   apt-cache depends clang 2>/dev/null | sed -n 's/^ *Depends: clang-\([0-9][0-9]*\)$/\1/p' | head -n 1
 }
+offered() {
+  apt-cache show --no-all-versions "$1" >/dev/null 2>&1
+}
+# The first of the alternatives in $1 (A|B|...) that the release offers.
+first_offered() {
+  local alternatives a
+  IFS='|' read -r -a alternatives <<<"$1"
+  for a in "${alternatives[@]}"; do
+    offered "$a" && { echo "$a"; return 0; }
+  done
+  return 1
+}
+# Sets $name to the package that stands for the entry $1 on this release.
 clang=
 resolve() {
+  name=$1
   case $1 in
     *@CLANG@*)
       if [ -z "$clang" ]; then
@@ -52,14 +69,17 @@ resolve() {
         [ -n "$clang" ] || { apt_update; clang=$(clang_version); }
         [ -n "$clang" ] || { echo "install-deps: this release offers no clang" >&2; exit 1; }
       fi
-      echo "${1//@CLANG@/$clang}" ;;
-    *) echo "$1" ;;
+      name=${1//@CLANG@/$clang} ;;
+    *'|'*)
+      name=$(first_offered "$1") || { apt_update; name=$(first_offered "$1"); } ||
+        { echo "install-deps: this release offers none of $1" >&2; exit 1; } ;;
   esac
 }
 
 missing=()
-for p in "${wanted[@]}"; do
-  p=$(resolve "$p")
+for entry in "${wanted[@]}"; do
+  resolve "$entry"
+  p=$name
   status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
   [ "$status" = installed ] || missing+=("$p")
 done

@@ -93,11 +93,15 @@ step_depends() {
   names=$(tr ',|' '\n' <<<"$depends" | sed -e 's/(.*)//' -e 's/^ *//' -e 's/ *$//' | sort -u)
   local wanted=()
   [ ${#programs[@]} -gt 0 ] && wanted+=(libc6)
-  has_program spectrum && wanted+=(libpulse0 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6)
+  # The Qt SVG plugins draw the icon; whichever package holds them here must be named.
+  local svg_plugins
+  svg_plugins=$(dpkg-query -S '*/qt6/plugins/iconengines/libqsvgicon.so' | sed -n '1s/:.*//p')
+  has_program spectrum && wanted+=(libpulse0 libqt6core6 libqt6gui6 libqt6widgets6 "$svg_plugins")
   has_program spectrum-render && wanted+=(libsndfile1)
   local w
   for w in "${wanted[@]}"; do
-    grep -qx -- "$w" <<<"$names" || fail "Depends lacks $w"
+    # Debian 13 renamed some libraries for 64-bit time (libqt6core6t64): either name will do.
+    grep -qxE -- "${w}(t64)?" <<<"$names" || fail "Depends lacks $w"
   done
   # apt resolves the package against this system as `apt-get install ./spectrum_*.deb` would;
   # a dependency no repository or installed package satisfies makes it fail. Simulation only.
