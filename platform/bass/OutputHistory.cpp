@@ -21,14 +21,13 @@ void OutputHistory::Append(const float* mono, std::size_t frames) {
   std::memcpy(&FRing[at], mono, first * sizeof(float));
   std::memcpy(&FRing[0], mono + first, (frames - first) * sizeof(float));
   FWritten += static_cast<std::int64_t>(frames);
+  FKeptFrom = std::max(FKeptFrom, FWritten - static_cast<std::int64_t>(FCapacity));
 }
 
 void OutputHistory::CopyWindow(std::int64_t end, float* out, std::size_t frames) const {
   const std::int64_t begin = end - static_cast<std::int64_t>(frames);
   std::lock_guard lock(FMutex);
-  const std::int64_t kept =
-      std::max<std::int64_t>(0, FWritten - static_cast<std::int64_t>(FCapacity));
-  const std::int64_t from = std::max(begin, kept);
+  const std::int64_t from = std::max(begin, FKeptFrom);
   const std::int64_t to = std::min(end, FWritten);
   if (to <= from) {
     std::fill(out, out + frames, 0.0f);
@@ -49,4 +48,9 @@ void OutputHistory::CopyWindow(std::int64_t end, float* out, std::size_t frames)
 std::int64_t OutputHistory::Written() const {
   std::lock_guard lock(FMutex);
   return FWritten;
+}
+
+void OutputHistory::Rewind(std::int64_t position) {
+  std::lock_guard lock(FMutex);
+  FWritten = std::clamp(position, FKeptFrom, FWritten);
 }

@@ -4,7 +4,8 @@
 // capacity frames; the FFT request reads its window from here.
 //
 // Threads: the server's write callback appends; the caller's thread copies
-// windows out. One mutex, held only to copy in or out.
+// windows out, and rewinds while no server stream appends. One mutex, held
+// only to copy in or out; it is the last lock taken (see Stream.h).
 #pragma once
 
 #include <cstddef>
@@ -22,11 +23,15 @@ public:
   // is before 0, not yet written, or no longer kept.
   void CopyWindow(std::int64_t end, float* out, std::size_t frames) const;
   // Frames appended so far.
-  std::int64_t Written() const;
+  [[nodiscard]] std::int64_t Written() const;
+  // Forgets what was appended from position on (never what is no longer
+  // kept), so the next Append lands there: for frames handed again.
+  void Rewind(std::int64_t position);
 
 private:
   const std::size_t FCapacity; // frames kept
   std::vector<float> FRing;    // position p lives at p % FCapacity
   std::int64_t FWritten = 0;
+  std::int64_t FKeptFrom = 0; // first position whose value is still in the ring
   mutable std::mutex FMutex;
 };

@@ -9,9 +9,21 @@
 #include "PulseLock.h"
 
 #include <algorithm>
+#include <cassert>
 
+#include <pulse/error.h>
 #include <pulse/proplist.h>
 #include <pulse/timeval.h>
+
+namespace {
+
+// A failed stream lets go of its context once the connection broke.
+bool OnLiveConnection(pa_stream* stream) {
+  pa_context* context = pa_stream_get_context(stream);
+  return context && pa_context_get_state(context) == PA_CONTEXT_READY;
+}
+
+} // namespace
 
 PulseStream::PulseStream(PulseConnection& connection, int rate, Feed feed)
     : FConnection(connection), FRate(rate), FFeed(std::move(feed)) {}
@@ -28,6 +40,35 @@ PulseStream::~PulseStream() {
 
 bool PulseStream::Start(const std::string& mediaName, std::string& error) {
   PulseLock lock(FConnection.Loop());
+  if (!Connect(lock, mediaName, error))
+    return false;
+  pa_stream* stream = FStream;
+  auto settled = [stream] {
+    pa_stream_state_t state = pa_stream_get_state(stream);
+    return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
+  };
+  if (!FConnection.WaitLocked(lock, settled, PulseConnection::kAnswerTimeoutMs)) {
+    error = "the sound server did not start the stream within " +
+            std::to_string(PulseConnection::kAnswerTimeoutMs) + " ms";
+    return false;
+  }
+  if (pa_stream_get_state(FStream) != PA_STREAM_READY) {
+    error = "the sound server refused the stream: " + FConnection.LastError();
+    return false;
+  }
+  return true;
+}
+
+bool PulseStream::StartNoWait(const std::string& mediaName) {
+  PulseLock lock(FConnection.Loop());
+  std::string error;
+  return Connect(lock, mediaName, error);
+}
+
+bool PulseStream::Connect([[maybe_unused]] const PulseLock& held, const std::string& mediaName,
+                          std::string& error) {
+  assert(held.Loop() == FConnection.Loop());
+  FGeneration = FConnection.Generation();
   if (pa_context_get_state(FConnection.Context()) != PA_CONTEXT_READY) {
     error = "the sound server is gone";
     return false;
@@ -46,6 +87,7 @@ bool PulseStream::Start(const std::string& mediaName, std::string& error) {
     error = "the sound server refused the stream: " + FConnection.LastError();
     return false;
   }
+  FMediaName = mediaName;
   pa_stream_set_state_callback(FStream, &PulseStream::OnState, this);
   pa_stream_set_write_callback(FStream, &PulseStream::OnWrite, this);
 
@@ -62,33 +104,33 @@ bool PulseStream::Start(const std::string& mediaName, std::string& error) {
       PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
   if (pa_stream_connect_playback(FStream, nullptr, &attr, flags, nullptr, nullptr) < 0) {
     error = "the sound server refused the stream: " + FConnection.LastError();
+    pa_stream_set_write_callback(FStream, nullptr, nullptr);
+    pa_stream_set_state_callback(FStream, nullptr, nullptr);
+    pa_stream_unref(FStream);
+    FStream = nullptr;
     return false;
   }
-  pa_stream* stream = FStream;
-  auto settled = [stream] {
-    pa_stream_state_t state = pa_stream_get_state(stream);
-    return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
-  };
-  if (!FConnection.WaitLocked(lock, settled, PulseConnection::kAnswerTimeoutMs)) {
-    error = "the sound server did not start the stream within " +
-            std::to_string(PulseConnection::kAnswerTimeoutMs) + " ms";
-    return false;
-  }
-  if (pa_stream_get_state(FStream) != PA_STREAM_READY) {
-    error = "the sound server refused the stream: " + FConnection.LastError();
-    return false;
-  }
-  FMediaName = mediaName;
-  FRunning = true;
   return true;
 }
 
 PulseStream::Position PulseStream::Where() {
   PulseLock lock(FConnection.Loop());
-  Position position{0, !FStream || pa_stream_get_state(FStream) != PA_STREAM_READY};
+  Position position{0, State::Lost};
+  if (!FStream)
+    return position;
+  const pa_stream_state_t state = pa_stream_get_state(FStream);
+  if (state == PA_STREAM_CREATING) {
+    position.state = State::Starting;
+    return position;
+  }
+  if (state != PA_STREAM_READY) {
+    position.state = OnLiveConnection(FStream) ? State::Ended : State::Lost;
+    return position;
+  }
+  position.state = State::Playing;
   pa_usec_t latency = 0;
   int negative = 0;
-  if (position.failed || pa_stream_get_latency(FStream, &latency, &negative) < 0)
+  if (pa_stream_get_latency(FStream, &latency, &negative) < 0)
     return position; // no report yet: nothing has been heard
   const auto frames =
       static_cast<std::int64_t>(latency * static_cast<pa_usec_t>(FRate) / PA_USEC_PER_SEC);
@@ -120,12 +162,12 @@ void PulseStream::OnWrite(pa_stream*, std::size_t bytes, void* self) {
 
 void PulseStream::OnState(pa_stream* stream, void* userdata) {
   auto* self = static_cast<PulseStream*>(userdata);
+  const pa_stream_state_t state = pa_stream_get_state(stream);
   // A lost connection is told once, by the connection itself.
-  if (self->FRunning && !PA_STREAM_IS_GOOD(pa_stream_get_state(stream)) &&
-      pa_context_get_state(self->FConnection.Context()) == PA_CONTEXT_READY)
-    PrintAudioError(self->FMediaName +
-                    ": the sound server ended the stream: " + self->FConnection.LastError());
-  self->FRunning = false;
+  if (self->FRunning && !PA_STREAM_IS_GOOD(state) && OnLiveConnection(stream))
+    PrintAudioError(self->FMediaName + ": the sound server ended the stream: " +
+                    pa_strerror(pa_context_errno(pa_stream_get_context(stream))));
+  self->FRunning = state == PA_STREAM_READY;
   self->FConnection.Signal();
 }
 

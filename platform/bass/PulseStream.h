@@ -19,6 +19,7 @@
 #include <pulse/stream.h>
 
 class PulseConnection;
+class PulseLock;
 
 class PulseStream {
 public:
@@ -33,9 +34,15 @@ public:
   // locked; must not block or allocate.
   using Feed = std::function<void(float* out, std::size_t frames)>;
 
+  enum class State {
+    Starting, // connected, the server has not run it yet
+    Playing,
+    Ended, // the server ended the stream (it has nowhere left to play)
+    Lost,  // the connection to the server broke, or the stream did not connect
+  };
   struct Position {
-    std::int64_t heard; // frame the listener hears now: frames handed minus latency
-    bool failed;        // the stream or the server connection broke
+    std::int64_t heard; // while Playing: frames handed minus latency; else 0
+    State state;
   };
 
   // The connection must outlive the stream; feed is called until the stream
@@ -50,6 +57,11 @@ public:
   // (bounded) until the server runs it. False with a reason otherwise.
   // Should the server end a running stream later, one line says so.
   [[nodiscard]] bool Start(const std::string& mediaName, std::string& error);
+  // Connects the stream without waiting: Where() says Starting until the
+  // server runs it. False when the server refused it at once.
+  [[nodiscard]] bool StartNoWait(const std::string& mediaName);
+  // The connection's Generation() when the stream connected.
+  unsigned Generation() const { return FGeneration; }
   // Frames count from the stream's first frame handed to the server.
   [[nodiscard]] Position Where();
   // What the server itself reports as played (its interpolated clock),
@@ -59,6 +71,8 @@ public:
   void Cork();
 
 private:
+  [[nodiscard]] bool Connect(const PulseLock& held, const std::string& mediaName,
+                             std::string& error);
   static void OnWrite(pa_stream* stream, std::size_t bytes, void* self);
   static void OnState(pa_stream* stream, void* self);
   void Write(std::size_t bytes);
@@ -68,6 +82,7 @@ private:
   const Feed FFeed;
   pa_stream* FStream = nullptr;
   std::string FMediaName;
-  bool FRunning = false;     // reached READY; guarded by the loop lock
+  unsigned FGeneration = 0;
+  bool FRunning = false;     // READY now; guarded by the loop lock
   std::int64_t FWritten = 0; // frames handed to the server
 };

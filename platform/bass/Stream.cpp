@@ -1,18 +1,31 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Playing one decoded file and answering the FFT request for what is heard.
+// Playing one decoded file, answering the FFT request for what is heard, and
+// playing on when the sound server comes back.
 #include "Stream.h"
 
 #include "ChannelMix.h"
 #include "DecodeThread.h"
 #include "Frame.h"
 #include "FrameSource.h"
+#include "PulseConnection.h"
 #include "PulseStream.h"
 
 #include <algorithm>
 
+namespace {
+
+// Frames the server may hold that the listener has not heard yet, at most:
+// kept in the queue after they were handed, to be handed again on a server
+// that came back.
+std::size_t UnheardFrames(int rate) {
+  return static_cast<std::size_t>(rate) * 2 * PulseStream::kTargetLatencyMs / 1000;
+}
+
+} // namespace
+
 Stream::Stream(std::unique_ptr<FrameSource> source, std::string mediaName, int rate)
     : FSource(std::move(source)), FMediaName(std::move(mediaName)), FRate(rate),
-      FQueue(static_cast<std::size_t>(rate) * kQueueMs / 1000),
+      FQueue(static_cast<std::size_t>(rate) * kQueueMs / 1000, UnheardFrames(rate)),
       FHistory(static_cast<std::size_t>(rate) * kHistorySeconds + Analyser::kSize),
       FWindow(Analyser::kSize) {}
 
@@ -21,17 +34,22 @@ Stream::~Stream() {
   FDecoder.reset();
 }
 
+std::unique_ptr<PulseStream> Stream::NewServerStream() {
+  return std::make_unique<PulseStream>(
+      *FConnection, FRate, [this](float* out, std::size_t frames) { Feed(out, frames); });
+}
+
 bool Stream::Play(PulseConnection& connection, std::string& error) {
   if (FServer)
     return true;
+  FConnection = &connection;
   if (!FDecoder) {
     FDecoder = std::make_unique<DecodeThread>(*FSource, FQueue);
     // Best effort: a slow decoder only means the first frames are silence.
     static_cast<void>(
         FQueue.WaitForFill(static_cast<std::size_t>(FRate) * kPrefillMs / 1000, kPrefillMs));
   }
-  auto server = std::make_unique<PulseStream>(
-      connection, FRate, [this](float* out, std::size_t frames) { Feed(out, frames); });
+  auto server = NewServerStream();
   if (!server->Start(FMediaName, error))
     return false;
   FServer = std::move(server);
@@ -54,21 +72,49 @@ void Stream::Feed(float* out, std::size_t frames) {
   FFed += static_cast<std::int64_t>(frames);
 }
 
+void Stream::Resume() {
+  // The old stream goes first: from here on nothing feeds until the new one
+  // asks.
+  FServer.reset();
+  // What the lost server took but the listener never heard is handed again.
+  const std::int64_t unheard = std::max<std::int64_t>(0, FFed - FLastHeard);
+  FFed -= static_cast<std::int64_t>(FQueue.Rewind(static_cast<std::size_t>(unheard)));
+  FHistory.Rewind(FFed);
+  FBase = FFed;
+  FServer = NewServerStream();
+  // Refused at once: Where() says Lost, and the next server is waited for.
+  static_cast<void>(FServer->StartNoWait(FMediaName));
+}
+
 bool Stream::Fft(float* out) {
   if (!FServer || FFinished)
     return false;
+  if (FLost) {
+    if (FConnection->Generation() == FServer->Generation())
+      return false; // no server yet
+    Resume();
+    FLost = false;
+  }
   const PulseStream::Position at = FServer->Where();
+  if (at.state == PulseStream::State::Starting)
+    return false; // the meter stays at rest until the new stream runs
+  const std::int64_t heard = FBase + at.heard;
   const std::int64_t end = FEnd;
   const auto window = static_cast<std::int64_t>(Analyser::kSize);
-  // The meter sinks to rest: the whole window lies past the end of the file,
-  // or nothing will be heard any more.
-  if (at.failed || (end >= 0 && at.heard - window >= end)) {
+  // The meter sinks to rest: nothing will be heard any more (or not until
+  // the server is back), or the whole window lies past the end of the file.
+  if (at.state != PulseStream::State::Playing || (end >= 0 && heard - window >= end)) {
     std::fill(out, out + Analyser::kBins, 0.0f);
-    FFinished = true;
-    FServer->Cork();
+    if (at.state == PulseStream::State::Lost) {
+      FLost = true;
+    } else {
+      FFinished = true;
+      FServer->Cork();
+    }
     return true;
   }
-  FHistory.CopyWindow(at.heard, FWindow.data(), Analyser::kSize);
+  FLastHeard = heard;
+  FHistory.CopyWindow(heard, FWindow.data(), Analyser::kSize);
   FAnalyser.Magnitudes(FWindow.data(), out);
   return true;
 }

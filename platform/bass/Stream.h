@@ -3,12 +3,14 @@
 // its whole life. A thread decodes it ahead into a queue; the feed hands the
 // server's stream frames from the queue (silence once it runs dry) and keeps
 // their mono mix in the history; the FFT request reads the window the
-// listener hears now out of that history. When the file ends, and when the
-// FFT request starts failing, are decided here.
+// listener hears now out of that history. When the file ends, when the FFT
+// request starts failing, and when the stream starts again on a server that
+// came back, are decided here.
 //
 // Threads: the caller's thread makes every call. Feed runs on the loop's
-// thread with the loop locked, for as long as FServer exists; FFed is only
-// touched there, FEnd is read by the caller too (atomic). The queue and the
+// thread with the loop locked, for as long as FServer exists; FFed is
+// touched there, and by the caller's thread only between one server stream
+// and the next. FEnd is read by the caller too (atomic). The queue and the
 // history guard themselves.
 //
 // Lock order: the loop lock, then the queue's or the history's own lock,
@@ -45,12 +47,15 @@ public:
   Stream(const Stream&) = delete;
   Stream& operator=(const Stream&) = delete;
 
-  // Starts playing from the start; true at once when already playing.
+  // Starts playing from the start; true at once when already playing. The
+  // connection must outlive the stream.
   [[nodiscard]] bool Play(PulseConnection& connection, std::string& error);
   // Writes Analyser::kBins magnitudes of the Analyser::kSize frames that end
-  // at the frame heard now. Once the whole window lies past the end (or the
-  // stream broke) writes zeros one last time; false from then on, and when
-  // never played.
+  // at the frame heard now. Once the whole window lies past the end, or the
+  // server ended the stream, writes zeros one last time and is false from
+  // then on. When the server went away, writes zeros once and is false until
+  // a server is back and plays the stream on from the frame last heard.
+  // False when never played.
   [[nodiscard]] bool Fft(float* out);
 
   const std::string& MediaName() const { return FMediaName; }
@@ -63,6 +68,10 @@ private:
   // The server's stream asks for frames: the queue's, then silence. Notes
   // the end of the file and keeps the mono mix of every frame handed.
   void Feed(float* out, std::size_t frames);
+  // Makes a new stream on the connection, fed again from the frame last
+  // heard, without waiting for the server to run it.
+  void Resume();
+  std::unique_ptr<PulseStream> NewServerStream();
 
   std::unique_ptr<FrameSource> FSource;
   const std::string FMediaName;
@@ -72,9 +81,14 @@ private:
   Analyser FAnalyser;
   std::vector<float> FWindow;         // Analyser::kSize mono frames, for Fft
   float FMono[kMixFrames];            // for Feed
-  std::int64_t FFed = 0;              // frames handed to the server's stream
+  std::int64_t FFed = 0;              // frames handed to the server's streams
   std::atomic<std::int64_t> FEnd{-1}; // frame at which the file's frames ended, -1 while unknown
-  bool FFinished = false;
+  // The caller's own: the frame FServer's frame 0 is, and the last frame heard.
+  std::int64_t FBase = 0;
+  std::int64_t FLastHeard = 0;
+  bool FFinished = false; // the meter rests for good
+  bool FLost = false;     // the meter rests until a server is back
+  PulseConnection* FConnection = nullptr;
   std::unique_ptr<DecodeThread> FDecoder;
   std::unique_ptr<PulseStream> FServer; // last: it goes first
 };

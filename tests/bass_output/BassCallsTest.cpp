@@ -21,10 +21,7 @@ class BassCalls : public OnServer {};
 TEST_P(BassCalls, PlaysTheFileAndShowsAsSpectrumMusicInTheMixer) {
   const std::string path =
       ToneFile("tone440.wav", {.toneFrames = 44100, .hz = 440, .amplitude = 0.5});
-  const std::string recording = Path("rec.raw");
-  RunCommand("parec -d e2e.monitor --format=s16le --rate=48000 --channels=2 --latency-msec=20 > " +
-             recording + " 2>/dev/null & echo $! > " + Path("parec.pid"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  MonitorRecording recording(Path("rec.raw"));
   const HSTREAM stream = StartPlaying(path);
 
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -39,18 +36,12 @@ TEST_P(BassCalls, PlaysTheFileAndShowsAsSpectrumMusicInTheMixer) {
 
   FftUntilFailure(stream, 4000);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  RunCommand("kill $(cat " + Path("parec.pid") + ")");
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  const std::string measured =
-      RunCommand(std::string(TEST_SUPPORT_DIR) + "/tone-check.py " + recording);
-  double seconds = 0, sound = 0, rms = 0, hz = 0;
-  ASSERT_EQ(std::sscanf(measured.c_str(), "seconds=%lf sound_seconds=%lf rms=%lf peak_hz=%lf",
-                        &seconds, &sound, &rms, &hz),
-            4)
-      << measured;
-  EXPECT_NEAR(hz, 440.0, 2.0) << measured;
-  EXPECT_NEAR(rms, 0.5 / std::sqrt(2.0), 0.01) << measured;
-  EXPECT_NEAR(sound, 1.0, 0.03) << measured;
+  recording.Stop();
+  const MonitorRecording::Tone heard = recording.Measure();
+  ASSERT_TRUE(heard.ok) << heard.text;
+  EXPECT_NEAR(heard.hz, 440.0, 2.0) << heard.text;
+  EXPECT_NEAR(heard.rms, 0.5 / std::sqrt(2.0), 0.01) << heard.text;
+  EXPECT_NEAR(heard.soundSeconds, 1.0, 0.03) << heard.text;
 }
 
 TEST_P(BassCalls, FftOfACentredSineThenSilenceAtTheEnd) {

@@ -64,6 +64,23 @@ TEST(OutputHistory, AppendLongerThanCapacityKeepsTheNewest) {
   EXPECT_EQ(history->Written(), 25);
 }
 
+TEST(OutputHistory, RewindForgetsWhatWasNotHeardButNeverWhatIsGone) {
+  const auto history = HistoryOf(8, 12); // positions 4..11 kept
+  history->Rewind(10);
+  EXPECT_EQ(history->Written(), 10);
+  std::vector<float> out(4, -1.0f);
+  history->CopyWindow(12, out.data(), out.size());
+  EXPECT_EQ(out, (std::vector<float>{9, 10, 0, 0}));
+  history->Rewind(2); // positions before 4 are gone: no rewinding into them
+  EXPECT_EQ(history->Written(), 4);
+  const float again[] = {-5, -6};
+  history->Append(again, 2);
+  history->CopyWindow(6, out.data(), out.size());
+  EXPECT_EQ(out, (std::vector<float>{0, 0, -5, -6})) << "the ring's old 2 and 3 stay gone";
+  history->Rewind(20);
+  EXPECT_EQ(history->Written(), 6) << "nothing is made up past what was written";
+}
+
 TEST(FrameQueue, KeepsOrderAcrossTheWrapAndDrainsAfterTheEnd) {
   FrameQueue queue(4);
   const float first[] = {1, -1, 2, -2, 3, -3};

@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -136,6 +138,65 @@ TEST_P(ServerLoss, WhilePlaying) {
     EXPECT_EQ(GetData(stream).result, kDataError) << "after free";
     Server().Stop();
   }
+}
+
+// The server goes away mid-tone and a new one starts at the same address two
+// seconds later: the tone plays on from where the listener stopped hearing
+// it, within a second of the server's return, and the meter follows again.
+// One line says the server was lost; nothing is said of the return.
+TEST_P(ServerLoss, RestartedServerPlaysOnFromWhereTheListenerStopped) {
+  Watchdog watchdog(30s, "the restarted-server case");
+  constexpr double kToneSeconds = 4.0;
+  const std::string path =
+      ToneFile("tone.wav", {.toneFrames = static_cast<int>(kToneSeconds * 44100), .hz = 1000});
+  auto before = std::make_unique<MonitorRecording>(Path("before.raw"));
+  const HSTREAM stream = StartPlaying(path);
+  const std::vector<Tick> playing = TickFor(stream, 1200);
+  ASSERT_FALSE(playing.empty());
+  EXPECT_GT(Kept(playing)->Peak(), 0.1f);
+
+  StderrCapture capture;
+  Server().Kill();
+  const std::vector<Tick> lost = TickFor(stream, 2000);
+  ASSERT_NE(Kept(lost), nullptr);
+  EXPECT_LT(Kept(lost)->Peak(), 1e-6f) << "the meter rests while no server plays";
+  EXPECT_EQ(lost.back().result, kDataError);
+  before->Stop();
+
+  Server().Start();
+  const auto back = Clock::now();
+  MonitorRecording after(Path("after.raw"));
+  double followsMs = -1;
+  while (followsMs < 0 && MsSince(back) < 3000) {
+    if (GetData(stream).Peak() > 0.1f)
+      followsMs = MsSince(back);
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_GE(followsMs, 0) << "the meter never followed the tone again";
+  RecordProperty("reconnect_ms", std::to_string(followsMs));
+  std::printf("the meter followed the tone again %.0f ms after the server was back\n", followsMs);
+  EXPECT_LT(followsMs, 1000);
+  const auto answers = FftUntilFailure(stream, 6000);
+  ASSERT_FALSE(answers.empty());
+  EXPECT_TRUE(AllZero(answers.back())) << "the meter sinks to rest at the end";
+  after.Stop();
+  FreePromptly();
+
+  const std::string text = capture.Take();
+  EXPECT_EQ(Lines(text), 1) << text;
+  EXPECT_NE(text.find("lost the sound server"), std::string::npos) << text;
+  // Heard before the loss and after the return, the tone is whole: nothing
+  // lost, nothing played twice (give or take the ticks and the recorder's
+  // own buffering).
+  const MonitorRecording::Tone first = before->Measure();
+  const MonitorRecording::Tone second = after.Measure();
+  ASSERT_TRUE(first.ok) << first.text;
+  ASSERT_TRUE(second.ok) << second.text;
+  EXPECT_NEAR(second.hz, 1000.0, 2.0) << second.text;
+  std::printf("heard %.3f s before the loss and %.3f s after the return, of %.1f s\n",
+              first.soundSeconds, second.soundSeconds, kToneSeconds);
+  EXPECT_NEAR(first.soundSeconds + second.soundSeconds, kToneSeconds, 0.15)
+      << first.text << second.text;
 }
 
 TEST_P(ServerLoss, AbsentAtStart) {
