@@ -6,14 +6,18 @@
 // centred in the paint box on its owner's background.
 #include "PaintBox.h"
 
+#include <QAbstractEventDispatcher>
+#include <QBackingStore>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
 #include <QTransform>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -33,6 +37,15 @@ TPaintBox::TPaintBox(QWidget* owner) : QWidget(owner), Canvas(FSurface) {
   // needs painting first.
   setAttribute(Qt::WA_OpaquePaintEvent);
   FSurface.OnChanged = [this] { SchedulePresent(); };
+  // A frame is presented when the event loop is about to wait: after the
+  // timer handler that drew it, with no event of its own to post and so no
+  // extra turn of the loop.
+  const auto presentPending = [this] {
+    if (FPresentPending)
+      Present();
+  };
+  connect(QAbstractEventDispatcher::instance(thread()), &QAbstractEventDispatcher::aboutToBlock,
+          this, presentPending);
   Resize(105, 105);
 }
 
@@ -68,71 +81,110 @@ TPaintBox::Placement TPaintBox::Place(qreal ratio, qreal originX, qreal originY)
 }
 
 QRect TPaintBox::Sync(int scale) {
-  // Brings FShown up to the surface in one pass that finds what differs and
-  // converts it; returns the rectangle of surface pixels that changed.
+  // Brings FShown up to the surface: rows as shown are passed over at the
+  // speed of a memory compare, and only the pixels that differ are converted
+  // and written. Returns the rectangle of surface pixels that changed.
   const int w = FSurface.Width(), h = FSurface.Height();
-  if (scale != FShownScale) {
+  const std::span<const TColor> now = FSurface.Pixels();
+  if (scale != FShownScale || FOnScreen.size() != now.size()) {
     FShown = QImage(w * scale, h * scale, QImage::Format_RGB32);
-    FShown.fill(0u); // no screen colour is 0 (they are opaque): every pixel differs
     FShownScale = scale;
+    FOnScreen.assign(now.begin(), now.end());
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        SetShown(x, y, now[static_cast<std::size_t>(y * w + x)]);
+    return QRect(0, 0, w, h);
   }
   int left = w, right = -1, top = h, bottom = -1;
   for (int y = 0; y < h; ++y) {
-    const TColor* now = FSurface.Row(y);
-    auto* shown = reinterpret_cast<QRgb*>(FShown.scanLine(y * scale));
-    bool rowChanged = false;
-    for (int x = 0; x < w; ++x) {
-      const QRgb c = ScreenColor(now[x]);
-      if (shown[x * scale] == c)
-        continue;
-      rowChanged = true;
-      left = std::min(left, x);
-      right = std::max(right, x);
-      for (int dy = 0; dy < scale; ++dy) {
-        auto* block = reinterpret_cast<QRgb*>(FShown.scanLine(y * scale + dy)) + x * scale;
-        std::fill(block, block + scale, c);
+    const TColor* from = now.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+    TColor* shown = FOnScreen.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+    if (std::equal(from, from + w, shown))
+      continue;
+    top = std::min(top, y);
+    bottom = y;
+    for (int x = 0; x < w; ++x)
+      if (from[x] != shown[x]) {
+        shown[x] = from[x];
+        SetShown(x, y, from[x]);
+        left = std::min(left, x);
+        right = std::max(right, x);
       }
-    }
-    if (rowChanged) {
-      top = std::min(top, y);
-      bottom = y;
-    }
   }
   return bottom < 0 ? QRect() : QRect(left, top, right - left + 1, bottom - top + 1);
 }
 
+void TPaintBox::SetShown(int x, int y, TColor color) {
+  const QRgb c = ScreenColor(color);
+  const int s = FShownScale;
+  for (int dy = 0; dy < s; ++dy) {
+    auto* block = reinterpret_cast<QRgb*>(FShown.scanLine(y * s + dy)) + x * s;
+    std::fill(block, block + s, c);
+  }
+}
+
 void TPaintBox::SchedulePresent() {
-  // The meter copies twice a frame; one look after both is enough.
-  if (FPresentPending)
-    return;
+  // The meter copies twice a frame; one look after both is enough, once the
+  // event loop has nothing left to do (see the constructor).
   FPresentPending = true;
-  const auto present = [this] { Present(); };
-  QMetaObject::invokeMethod(this, present, Qt::QueuedConnection);
 }
 
 void TPaintBox::Present() {
   FPresentPending = false;
-  // Repaint only the rectangle around the pixels that differ from the screen:
-  // most of a meter frame is the same as the last one, and a frame at rest
-  // costs no repaint at all.
+  // Repaint only the pixels that differ from the screen: most of a meter
+  // frame is the same as the last one, and a frame at rest costs no repaint
+  // at all.
   const qreal ratio = devicePixelRatioF();
   const QPointF origin = QPointF(mapTo(window(), QPoint(0, 0))) * ratio;
   const Placement at = Place(ratio, origin.x(), origin.y());
   const QRect changed = Sync(at.Scale);
   if (changed.isEmpty())
     return;
+  if (ratio == 1.0 && PaintDirect(changed))
+    return;
   // The changed blocks in device pixels, then the paint box pixels that cover
   // them, at a fractional scale one more each side for the rounding between
   // the two.
+  const int margin = ratio == std::floor(ratio) ? 0 : 1;
   const QRectF device(at.Frame.x() + changed.x() * at.Scale - origin.x(),
                       at.Frame.y() + changed.y() * at.Scale - origin.y(),
                       changed.width() * at.Scale, changed.height() * at.Scale);
-  const int margin = ratio == std::floor(ratio) ? 0 : 1;
   const int left = int(std::floor(device.left() / ratio)) - margin;
   const int top = int(std::floor(device.top() / ratio)) - margin;
   const int right = int(std::ceil(device.right() / ratio)) + margin;
   const int bottom = int(std::ceil(device.bottom() / ratio)) + margin;
-  update(QRect(left, top, right - left, bottom - top) & rect());
+  const QRect area = QRect(left, top, right - left, bottom - top) & rect();
+  update(area);
+}
+
+bool TPaintBox::PaintDirect(const QRect& changed) {
+  // At one device pixel per pixel the changed pixels go straight into the
+  // window's backing store and out to the screen: no paint event, no wait
+  // for the next turn of the event loop.
+  QWindow* handle = window()->windowHandle();
+  QBackingStore* store = backingStore();
+  if (!isVisible() || !handle || !handle->isExposed() || !store)
+    return false;
+  const QPoint offset = mapTo(window(), QPoint(0, 0));
+  const QRegion region(changed.translated(offset));
+  store->beginPaint(region);
+  QPaintDevice* device = store->paintDevice();
+  auto* image = device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+  if (image && image->devicePixelRatio() == 1.0 &&
+      (image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32 ||
+       image->format() == QImage::Format_ARGB32_Premultiplied)) {
+    // The screen's own format: a copy of each changed row is all it takes.
+    for (int y = changed.top(); y <= changed.bottom(); ++y)
+      std::memcpy(image->scanLine(offset.y() + y) + (offset.x() + changed.x()) * 4,
+                  FShown.constScanLine(y) + changed.x() * 4,
+                  static_cast<std::size_t>(changed.width()) * 4);
+  } else {
+    QPainter painter(device);
+    painter.drawImage(changed.topLeft() + offset, FShown, changed);
+  }
+  store->endPaint();
+  store->flush(region);
+  return true;
 }
 
 void TPaintBox::paintEvent(QPaintEvent*) {

@@ -13,6 +13,8 @@
 #include <QRect>
 #include <QWidget>
 
+#include <vector>
+
 class TPaintBox : public QWidget {
   Q_OBJECT
   Q_PROPERTY(int Left READ Left WRITE SetLeft)
@@ -61,13 +63,16 @@ private:
   void SchedulePresent();
   void Present();
   QRect Sync(int scale);
+  void SetShown(int x, int y, TColor color);
+  bool PaintDirect(const QRect& changed);
 
   Raster FSurface;
   // FSurface in the screen's pixel format and scale, each pixel a block of
   // FShownScale x FShownScale; what the screen shows once pending paints are done.
   QImage FShown;
-  int FShownScale = 0;          // 0: FShown holds nothing yet
-  bool FPresentPending = false; // a Present() is queued
+  int FShownScale = 0;           // 0: FShown holds nothing yet
+  bool FPresentPending = false;  // a copy changed the surface since the last Present()
+  std::vector<TColor> FOnScreen; // the surface's pixels as FShown holds them
   TNotifyEvent FOnClick;
   bool FPressed = false; // a left press inside has not been released yet
 

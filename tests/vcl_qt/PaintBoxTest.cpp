@@ -39,12 +39,17 @@ protected:
   }
 };
 
-// Processes events until done() holds or a second has passed.
+// Runs the event loop until done() holds or a second has passed. (A loop
+// that waits, as the program's own does: the paint box presents when the
+// loop has nothing else to do.)
 template <class Done> bool ProcessUntil(Done done) {
   QElapsedTimer clock;
   clock.start();
-  while (!done() && clock.elapsed() < 1000)
-    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  while (!done() && clock.elapsed() < 1000) {
+    QEventLoop loop;
+    QTimer::singleShot(5, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
   return done();
 }
 
