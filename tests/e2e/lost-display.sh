@@ -1,11 +1,12 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The display server goes away under the player (it died, the user logged
-# out), while the meter plays and while the file dialog is up: the player must
-# end with status 1 within a second, with the toolkit's one line about the
-# lost connection and nothing beside it, and its stream must be gone from the
-# sound server. Under the sanitizers the run must also be clean.
-# Usage: lost-display.sh CASE SPECTRUM MAKE_TONE
+# out): the X server, or the Wayland compositor, while the meter plays and
+# while the file dialog is up. The player must end with status 1 within a
+# second, with the toolkit's one line about the lost connection and nothing
+# beside it, and its stream must be gone from the sound server. Under the
+# sanitizers the run must also be clean.
+# Usage: lost-display.sh CASE SPECTRUM MAKE_TONE   (E2E_DISPLAY, E2E_SERVER: see player-session.sh)
 # shellcheck disable=SC2119  # setup takes an optional mode
 set -u
 case_name=$1; SPECTRUM=$2; MAKE_TONE=$3
@@ -13,29 +14,24 @@ here=$(cd "$(dirname "$0")" && pwd)
 CHECK="$here/meter-check.py"
 TONE_HZ=1894.921875   # FFT bin 88 at 44100 Hz: band 7
 . "$here/../support/player-session.sh"
-# The sanitizers' summary of suppressions used would be a line beside it.
+# A sanitizer build's summary of suppressions used would be a line beside it.
 export LSAN_OPTIONS="$LSAN_OPTIONS:print_suppressions=0"
-
-streams() { pactl list short sink-inputs 2>/dev/null | wc -l; }
 
 # display_dies: kill the display server at once; the player must have ended
 # within a second, with status 1, one line naming the lost connection, and
-# leave no stream on the sound server.
+# left no stream on the sound server.
 display_dies() {
     local t0; t0=$(now_ms)
-    kill -KILL "$(cat "$st/xvfb.pid")"
-    while kill -0 "$app" 2>/dev/null; do
-        [ $(( $(now_ms) - t0 )) -lt 1000 ] || fail "player still running 1 s after the display died"
-        sleep 0.01
-    done
-    wait "$app"; local status=$?; app=
+    if [ "$E2E_DISPLAY" = x11 ]; then kill -KILL "$(cat "$st/xvfb.pid")"
+    else kill -KILL "$(cat "$st/sway.pid")"; fi
+    wait_exit 1000
     echo "ended in $(( $(now_ms) - t0 )) ms with status $status"
     [ "$status" -eq 1 ] || fail "exit status $status, expected 1"
     if [ "$(wc -l < "$st/err.txt")" -ne 1 ] || ! grep -qi 'connection' "$st/err.txt"; then
         fail "standard error is not one line about the lost connection"
     fi
     echo "said: $(cat "$st/err.txt")"
-    [ "$(streams)" -eq 0 ] || fail "a stream is left on the sound server"
+    wait_for 1000 no_stream || fail "a stream is left on the sound server"
 }
 
 # --- cases -------------------------------------------------------------------
@@ -44,7 +40,7 @@ case_while_playing() {
     setup; "$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" 10 0.5 || fail "no fixture"
     start_player; choose "$st/tone.wav"
     expect_meter 5 --lit 7:21
-    [ "$(streams)" -eq 1 ] || fail "no stream on the server while playing"
+    [ "$(sink_inputs)" -eq 1 ] || fail "no stream on the server while playing"
     display_dies
 }
 
