@@ -4,6 +4,7 @@
 
 #include "DesktopIdentity.h"
 #include "FormLoader.h"
+#include "ToolkitMessages.h"
 #include "Translations.h"
 
 #include <cstdio>
@@ -24,6 +25,7 @@ TApplication* Application = new TApplication();
 void TApplication::Initialize() {
   if (FQt)
     return;
+  SayToolkitMessagesOnce();
   FQt = std::make_unique<QApplication>(qtArgc, qtArgv);
   ApplyDesktopIdentity();
   LoadQtTranslations();

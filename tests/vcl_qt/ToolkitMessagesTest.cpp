@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The toolkit's messages: one line each, control characters escaped, and a
+// cause found twice at once said once.
+#include "ToolkitMessages.h"
+
+#include "StderrCapture.h"
+
+#include <QtGlobal>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+TEST(ToolkitMessages, OneLineEachAndARepeatSaidOnce) {
+  SayToolkitMessagesOnce();
+  const std::string said = CaptureStderr([] {
+    qWarning("The connection broke.");
+    qWarning("The connection broke."); // the same cause, found again at once
+    qWarning("cannot open %s", "a\nb\tc\r\x1b[31m\x7f.wav");
+    qWarning("The connection broke."); // after another message: said again
+  });
+  EXPECT_EQ(said, "The connection broke.\n"
+                  "cannot open a\\nb\\tc\\r\\x1b[31m\\x7f.wav\n"
+                  "The connection broke.\n");
+}
+
+// As when the connection to the display breaks and two of the toolkit's
+// threads find it at once.
+TEST(ToolkitMessages, TheSameCauseOnTwoThreadsAtOnceIsOneLine) {
+  SayToolkitMessagesOnce();
+  for (int round = 0; round < 20; ++round) {
+    const std::string said = CaptureStderr([round] {
+      const auto say = [round] { qWarning("connection %d lost", round); };
+      std::thread first(say), second(say);
+      first.join();
+      second.join();
+    });
+    EXPECT_EQ(said, "connection " + std::to_string(round) + " lost\n");
+  }
+}
+
+} // namespace
