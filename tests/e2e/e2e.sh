@@ -96,7 +96,7 @@ case_mp3_lowercase() {
 case_odd_name() {
     setup; local name="$st/Tön – 'live' take 2.wav"
     "$MAKE_TONE" "$name" "$TONE_HZ" 3 0.5 || fail "no fixture"
-    start_player; choose "$name"
+    keymap_for "$name"; start_player; choose "$name"
     expect_meter 5 --lit "$TONE_BAND:$TONE_SEGMENTS"
     expect_stream "$(basename "$name")"
     close_window

@@ -187,6 +187,13 @@ sway_window() { "$S/sway-window.py" "$app" "$1"; }
 # focused_window: sway's con_id of the player's window that has the focus.
 focused_window() { local line; line=$("$S/sway-window.py" "$app" --focused) && echo "${line%% *}"; }
 
+# keymap_for TEXT: before start_player, so that TEXT can be typed whole: under
+# X11 each of its characters outside the keyboard map gets a key of its own
+# (keymap-add.py says why); wtype brings its own keymap.
+keymap_for() {
+    [ "$E2E_DISPLAY" = wayland ] || "$S/keymap-add.py" "$1" || fail "cannot extend the keyboard map"
+}
+
 # start_player: run the player; wait for its file dialog (captioned "Open") and focus it.
 start_player() {
     "$SPECTRUM" > "$st/out.txt" 2> "$st/err.txt" &
@@ -221,9 +228,10 @@ wait_main_window() { wait_for $(( $1 * 1000 )) main_window; }
 
 # type_keys TEXT [PAUSE_MS] / press KEY...: keyboard input to the focused window.
 # X11: xdotool types a character outside the keyboard map by binding it to a
-# spare key for half its delay; Qt must fetch the new map within that time or
-# the character is lost (seen under load and in sanitizer builds). So plain
-# ASCII goes fast and each other character alone, with PAUSE_MS (default 300).
+# spare key just for its key press; a client that fetches the new map too late
+# loses it (seen under load and in sanitizer builds). keymap_for avoids that;
+# without it, plain ASCII goes fast and each other character alone, with
+# PAUSE_MS (default 300).
 # Wayland: wtype brings its own keymap with every character in it, but keys
 # that reach sway before it has switched to that keymap are lost (the first
 # one always, more under load), so every run leads with a harmless Shift_L
