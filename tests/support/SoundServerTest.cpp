@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 
 namespace {
 
@@ -31,6 +32,10 @@ struct Kind {
   const char* name;
   ServerKind kind;
 };
+
+void PrintTo(const Kind& kind, std::ostream* os) {
+  *os << kind.name;
+}
 
 class PrivateSoundServer : public testing::TestWithParam<Kind> {};
 
