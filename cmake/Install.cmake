@@ -89,5 +89,7 @@ if(svg_missing OR NOT svg_plugins)
   message(FATAL_ERROR "No package holds the Qt SVG icon plugin: run scripts/install-deps.sh build")
 endif()
 set(CPACK_DEBIAN_PACKAGE_DEPENDS ${svg_plugins})
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse")
+# Qt's Wayland platform plugin, also loaded at run time: without it the player
+# runs through XWayland on a Wayland desktop, which works but loses its app id.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse, qt6-wayland")
 include(CPack)

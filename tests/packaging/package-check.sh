@@ -103,6 +103,9 @@ step_depends() {
     # Debian 13 renamed some libraries for 64-bit time (libqt6core6t64): either name will do.
     grep -qxE -- "${w}(t64)?" <<<"$names" || fail "Depends lacks $w"
   done
+  local recommends
+  recommends=$(dpkg-deb -f "$deb" Recommends)
+  has_program spectrum && { grep -qw qt6-wayland <<<"$recommends" || fail "Recommends lacks qt6-wayland"; }
   # apt resolves the package against this system as `apt-get install ./spectrum_*.deb` would;
   # a dependency no repository or installed package satisfies makes it fail. Simulation only.
   local plan
