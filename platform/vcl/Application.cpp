@@ -6,6 +6,7 @@
 #include "FormLoader.h"
 #include "ToolkitMessages.h"
 #include "Translations.h"
+#include "X11Loss.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,7 @@ void TApplication::Initialize() {
   FQt = std::make_unique<QApplication>(qtArgc, qtArgv);
   ApplyDesktopIdentity();
   LoadQtTranslations();
+  SayLostXConnectionOnce();
   FGuiThread = std::this_thread::get_id();
   // Registered after the toolkit started, so it runs before the toolkit's own
   // clean-up at exit.
