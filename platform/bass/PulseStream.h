@@ -24,11 +24,13 @@ class PulseLock;
 class PulseStream {
 public:
   // Buffering we ask the server for, ms; the heard position accounts for
-  // whatever it grants.
-  static constexpr int kTargetLatencyMs = 200;
+  // whatever it grants. The larger, the less often the server itself wakes.
+  static constexpr int kTargetLatencyMs = 1000;
   // How much room the server lets build up before it asks for more, ms: the
-  // larger, the fewer wake-ups of our threads per second of playback.
-  static constexpr int kRefillMs = 50;
+  // larger, the fewer wake-ups of our threads per second of playback. At
+  // most a quarter of the target: at half, the server wakes far more often.
+  static constexpr int kRefillMs = 250;
+  static_assert(4 * kRefillMs <= kTargetLatencyMs);
 
   // Writes frames frames at out. Runs on the loop's thread with the loop
   // locked; must not block or allocate.

@@ -14,18 +14,24 @@
 
 namespace {
 
-// Frames the server may hold that the listener has not heard yet, at most:
-// kept in the queue after they were handed, to be handed again on a server
-// that came back.
-std::size_t UnheardFrames(int rate) {
-  return static_cast<std::size_t>(rate) * 2 * PulseStream::kTargetLatencyMs / 1000;
+std::size_t Frames(int rate, int ms) {
+  return static_cast<std::size_t>(rate) * static_cast<std::size_t>(ms) / 1000;
 }
+
+// Decoded ahead of the server: its whole first request (the target
+// buffer), and a refill more, so a request never finds the queue short
+// while the decoder keeps up.
+constexpr int kQueueMs = PulseStream::kTargetLatencyMs + PulseStream::kRefillMs;
+// Frames the server may hold that the listener has not heard yet, at most
+// (the target and a refill): kept in the queue after they were handed, to
+// be handed again on a server that came back.
+constexpr int kUnheardMs = PulseStream::kTargetLatencyMs + PulseStream::kRefillMs;
 
 } // namespace
 
 Stream::Stream(std::unique_ptr<FrameSource> source, std::string mediaName, int rate)
     : FSource(std::move(source)), FMediaName(std::move(mediaName)), FRate(rate),
-      FQueue(static_cast<std::size_t>(rate) * kQueueMs / 1000, UnheardFrames(rate)),
+      FQueue(Frames(rate, kQueueMs), Frames(rate, kUnheardMs)),
       FHistory(static_cast<std::size_t>(rate) * kHistorySeconds + Analyser::kSize),
       FWindow(Analyser::kSize) {}
 
@@ -45,9 +51,10 @@ bool Stream::Play(PulseConnection& connection, std::string& error) {
   FConnection = &connection;
   if (!FDecoder) {
     FDecoder = std::make_unique<DecodeThread>(*FSource, FQueue);
-    // Best effort: a slow decoder only means the first frames are silence.
+    // The server starts playing once its first request is filled. Best
+    // effort: a slow decoder only means the first frames are silence.
     static_cast<void>(
-        FQueue.WaitForFill(static_cast<std::size_t>(FRate) * kPrefillMs / 1000, kPrefillMs));
+        FQueue.WaitForFill(Frames(FRate, PulseStream::kTargetLatencyMs), kPrefillTimeoutMs));
   }
   auto server = NewServerStream();
   if (!server->Start(FMediaName, error))

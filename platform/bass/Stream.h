@@ -36,8 +36,8 @@ class PulseConnection;
 
 class Stream {
 public:
-  static constexpr int kQueueMs = 500;      // decoded ahead of the server
-  static constexpr int kPrefillMs = 200;    // decoded before the stream starts
+  // Longest wait for the decoder to fill the server's first request, ms.
+  static constexpr int kPrefillTimeoutMs = 200;
   static constexpr int kHistorySeconds = 4; // kept beyond the FFT window, for the server's latency
 
   // mediaName is what the desktop's mixer shows for the stream.
