@@ -5,6 +5,8 @@
 // the request should cost at most 3x the bare transform.
 #include "Analyser.h"
 #include "OutputHistory.h"
+#include "PulseStream.h"
+#include "Stream.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
@@ -40,16 +42,16 @@ void BareFft(benchmark::State& state) {
   fftwf_free(in);
 }
 
-// Four seconds of history, as a playing stream keeps, with the window ending
-// 100 ms (the server's latency) before the newest frame.
+// The history a playing stream keeps, with the window ending the server's
+// buffer before the newest frame.
 struct PlayingHistory {
-  static constexpr std::size_t kCapacity = kRate * 4 + kSize;
+  static constexpr std::size_t kCapacity = kRate * Stream::kHistorySeconds + kSize;
   OutputHistory history{kCapacity};
   std::int64_t end;
   PlayingHistory() {
     const std::vector<float> tone = Tone(kCapacity + kSize / 2);
     history.Append(tone.data(), tone.size());
-    end = history.Written() - kRate / 10;
+    end = history.Written() - kRate * PulseStream::kTargetLatencyMs / 1000;
   }
 };
 

@@ -13,23 +13,24 @@ class ByteSource {
 public:
   // Only regular files open; a FIFO or device is refused without blocking.
   // On failure returns null and sets error to a short reason.
-  static std::unique_ptr<ByteSource> OpenFile(const std::string& path, std::string& error);
+  [[nodiscard]] static std::unique_ptr<ByteSource> OpenFile(const std::string& path,
+                                                            std::string& error);
   // data must outlive the source.
-  static std::unique_ptr<ByteSource> FromMemory(const void* data, std::size_t size);
+  [[nodiscard]] static std::unique_ptr<ByteSource> FromMemory(const void* data, std::size_t size);
   ~ByteSource();
   ByteSource(const ByteSource&) = delete;
   ByteSource& operator=(const ByteSource&) = delete;
 
   // Bytes read (0 at the end), or -1 on a read error.
-  std::int64_t Read(void* buffer, std::size_t size);
+  [[nodiscard]] std::int64_t Read(void* buffer, std::size_t size);
   // whence as for lseek; returns the new position, or -1 (position unchanged).
-  std::int64_t Seek(std::int64_t offset, int whence);
+  [[nodiscard]] std::int64_t Seek(std::int64_t offset, int whence);
   std::int64_t Tell() const { return FPosition; }
   std::int64_t Size() const { return FSize; }
 
 private:
   ByteSource() = default;
-  std::int64_t ReadFile(unsigned char* buffer, std::size_t size);
+  [[nodiscard]] std::int64_t ReadFile(unsigned char* buffer, std::size_t size);
 
   // Decoders ask for a few hundred bytes at a time; files are read ahead in
   // blocks of kReadAhead so that is not a system call each.

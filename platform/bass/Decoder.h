@@ -11,7 +11,7 @@ public:
   // Writes up to frames frames (Channels() interleaved floats each) and
   // returns how many; 0 at the end or after a read error. Values are as the
   // file holds them: floats may be out of range or not finite.
-  virtual std::size_t Read(float* out, std::size_t frames) = 0;
+  [[nodiscard]] virtual std::size_t Read(float* out, std::size_t frames) = 0;
   virtual int Rate() const = 0;     // Hz, > 0
   virtual int Channels() const = 0; // >= 1
 };

@@ -101,7 +101,7 @@ std::unique_ptr<Decoder> OpenDecoder(ByteSource& bytes, std::string& error) {
     error = "empty file";
     return nullptr;
   }
-  bytes.Seek(0, SEEK_SET);
+  static_cast<void>(bytes.Seek(0, SEEK_SET)); // back to the start: cannot fail
   if (SndfileDecoder::Recognises(head, static_cast<std::size_t>(got)) &&
       !SndfileDecoder::HoldsMpeg(bytes))
     return SndfileDecoder::Open(bytes, error);

@@ -36,8 +36,8 @@ public:
   struct Impl;
 
 private:
-  static std::unique_ptr<FrameSource> Open(std::unique_ptr<ByteSource> bytes, int outputRate,
-                                           std::string& error);
+  [[nodiscard]] static std::unique_ptr<FrameSource> Open(std::unique_ptr<ByteSource> bytes,
+                                                         int outputRate, std::string& error);
   explicit FrameSource(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> FImpl;
 };

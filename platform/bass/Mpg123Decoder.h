@@ -15,10 +15,10 @@ class Mpg123Decoder final : public Decoder {
 public:
   // bytes must outlive the decoder. Fails (null, error set) unless an MPEG
   // audio frame is found near the start.
-  static std::unique_ptr<Mpg123Decoder> Open(ByteSource& bytes, std::string& error);
+  [[nodiscard]] static std::unique_ptr<Mpg123Decoder> Open(ByteSource& bytes, std::string& error);
   ~Mpg123Decoder() override;
 
-  std::size_t Read(float* out, std::size_t frames) override;
+  [[nodiscard]] std::size_t Read(float* out, std::size_t frames) override;
   int Rate() const override { return FRate; }
   int Channels() const override { return FChannels; }
 

@@ -65,7 +65,7 @@ bool SndfileDecoder::HoldsMpeg(ByteSource& bytes) {
     }
     at += 8 + static_cast<std::int64_t>(value(chunk + 4, 4)) + (value(chunk + 4, 4) & 1);
   }
-  bytes.Seek(0, SEEK_SET);
+  static_cast<void>(bytes.Seek(0, SEEK_SET)); // back to the start: cannot fail
   return mpeg;
 }
 

@@ -13,16 +13,16 @@ struct sf_private_tag;
 class SndfileDecoder final : public Decoder {
 public:
   // True when the first bytes are those of a RIFF/RIFX/RF64 WAVE file.
-  static bool Recognises(const unsigned char* head, std::size_t size);
+  [[nodiscard]] static bool Recognises(const unsigned char* head, std::size_t size);
   // True when the WAV file's audio is MPEG (format tags 0x50, 0x55): that is
   // decoded as MP3, where damaged data cannot make the decoder print. The
   // position of bytes is left at the start.
-  static bool HoldsMpeg(ByteSource& bytes);
+  [[nodiscard]] static bool HoldsMpeg(ByteSource& bytes);
   // bytes must outlive the decoder. On failure returns null and sets error.
-  static std::unique_ptr<SndfileDecoder> Open(ByteSource& bytes, std::string& error);
+  [[nodiscard]] static std::unique_ptr<SndfileDecoder> Open(ByteSource& bytes, std::string& error);
   ~SndfileDecoder() override;
 
-  std::size_t Read(float* out, std::size_t frames) override;
+  [[nodiscard]] std::size_t Read(float* out, std::size_t frames) override;
   int Rate() const override { return FRate; }
   int Channels() const override { return FChannels; }
 

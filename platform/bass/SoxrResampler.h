@@ -12,8 +12,8 @@ struct soxr;
 class SoxrResampler {
 public:
   // On failure returns null and sets error.
-  static std::unique_ptr<SoxrResampler> Create(int inputRate, int outputRate, int channels,
-                                               std::string& error);
+  [[nodiscard]] static std::unique_ptr<SoxrResampler> Create(int inputRate, int outputRate,
+                                                             int channels, std::string& error);
   ~SoxrResampler();
   SoxrResampler(const SoxrResampler&) = delete;
   SoxrResampler& operator=(const SoxrResampler&) = delete;
@@ -21,11 +21,11 @@ public:
   // Converts from in (inFrames frames) into out (room for outFrames);
   // returns the input frames consumed and sets produced. Input not consumed
   // must be offered again.
-  std::size_t Process(const float* in, std::size_t inFrames, float* out, std::size_t outFrames,
-                      std::size_t& produced);
+  [[nodiscard]] std::size_t Process(const float* in, std::size_t inFrames, float* out,
+                                    std::size_t outFrames, std::size_t& produced);
   // After the last input: writes what is still held back, returns how many
   // frames; 0 once all is out.
-  std::size_t Flush(float* out, std::size_t outFrames);
+  [[nodiscard]] std::size_t Flush(float* out, std::size_t outFrames);
 
 private:
   SoxrResampler() = default;
