@@ -1,10 +1,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# bass: the library calls the player makes, over libpulse, playing what
-# bass_decode decodes.
+# bass_playback: the library calls the player makes, over libpulse, playing
+# what bass_decode decodes.
 pkg_check_modules(LIBPULSE REQUIRED IMPORTED_TARGET libpulse)
 find_package(Threads REQUIRED)
 
-add_library(bass STATIC
+add_library(bass_playback STATIC
   ${CMAKE_CURRENT_LIST_DIR}/AudioError.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Bass.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Stream.cpp
@@ -15,5 +15,5 @@ add_library(bass STATIC
   ${CMAKE_CURRENT_LIST_DIR}/PulseConnection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StreamRegistry.cpp
 )
-target_include_directories(bass PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/..)
-target_link_libraries(bass PUBLIC bass_decode PkgConfig::LIBPULSE PRIVATE Threads::Threads desktop_id)
+target_include_directories(bass_playback PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/..)
+target_link_libraries(bass_playback PUBLIC bass_decode PkgConfig::LIBPULSE PRIVATE Threads::Threads desktop_id)
