@@ -77,8 +77,8 @@ bool TOpenDialog::Execute() {
   if (chosen.isEmpty())
     return false;
   FFileName = chosen.first();
-  // The widget dialog names the choice as it shows it ("MP3"), the desktop's
-  // dialogs as it was given ("MP3 (*.[mM][pP]3)").
+  // The choice comes back as shown ("MP3") from Qt 6.4's widget dialog, as
+  // it was given ("MP3 (*.[mM][pP]3)") from 6.8's and the desktop's dialogs.
   const QString choice = dialog.selectedNameFilter();
   for (qsizetype i = 0; i < filters.size(); ++i)
     if (choice == filters[i] || choice == filters[i].section(QStringLiteral(" ("), 0, 0))

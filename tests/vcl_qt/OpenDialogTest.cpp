@@ -89,18 +89,21 @@ TEST(OpenDialog, PatternsMatchRegardlessOfCaseAndTheFirstChoiceIsPreselected) {
   QString title, preselected;
   const bool chosen = ExecuteWith(open, [&](QFileDialog& dialog) {
     title = dialog.windowTitle();
-    preselected = dialog.selectedNameFilter();
+    // What the user sees: the box of choices. (selectedNameFilter() gives
+    // its text on Qt 6.4 but the whole filter, patterns and all, on 6.8.)
+    if (auto* choices = dialog.findChild<QComboBox*>("fileTypeCombo")) {
+      preselected = choices->currentText();
+      for (int i = 0; i < choices->count(); ++i)
+        shown << choices->itemText(i);
+    }
     mp3 = Listed(dialog, 3);
     dialog.selectNameFilter("Wavs (*.[wW][aA][vV])");
     wavs = Listed(dialog, 2);
-    if (auto* choices = dialog.findChild<QComboBox*>("fileTypeCombo"))
-      for (int i = 0; i < choices->count(); ++i)
-        shown << choices->itemText(i);
     dialog.reject();
   });
   EXPECT_FALSE(chosen);
   EXPECT_EQ(title, "Open");
-  EXPECT_EQ(preselected, "MP3"); // as the widget dialog names its choices
+  EXPECT_EQ(preselected, "MP3");
   EXPECT_EQ(shown, QStringList({"MP3", "Wavs"})) << "the choices are shown by their names";
   EXPECT_EQ(mp3, QStringList({"LOUD.MP3", "Mixed.Mp3", "song.mp3"}));
   EXPECT_EQ(wavs, QStringList({"B.WAV", "a.wav"}));
