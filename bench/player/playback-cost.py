@@ -136,7 +136,9 @@ class Window:
                 c0, s0 = old.get(tid, (0.0, 0))   # a thread born in the window counts whole
                 cpu += c - c0
                 wake += sw - s0
-                threads[name] = threads.get(name, 0.0) + (c - c0) / span
+                t = threads.setdefault(name, [0.0, 0.0])
+                t[0] += (c - c0) / span
+                t[1] += (sw - s0) / span
             result[p] = {"cpu": cpu / span, "wake": wake / span, "threads": threads}
         return result
 
@@ -443,10 +445,13 @@ def main():
             p, med(p, "cpu") / med("player", "cpu"), ", ".join("%.2f" % x for x in ratios)))
     threads = {}
     for r in runs["player"]:
-        for name, v in r["cost"]["threads"].items():
-            threads.setdefault(name, []).append(v)
-    print("  player by thread (ms/s): " + ", ".join(
-        "%s %.2f" % (n, median(v)) for n, v in sorted(threads.items(), key=lambda kv: -median(kv[1]))))
+        for name, (cpu, wake) in r["cost"]["threads"].items():
+            threads.setdefault(name, ([], []))
+            threads[name][0].append(cpu)
+            threads[name][1].append(wake)
+    print("  player by thread (ms/s, wake-ups/s): " + ", ".join(
+        "%s %.2f, %.0f" % (n, median(c), median(w))
+        for n, (c, w) in sorted(threads.items(), key=lambda kv: -median(kv[1][0]))))
     print("  player file chosen to first sound: %s ms" % ", ".join(
         "%.0f" % r["chosen_to_sound_ms"] for r in runs["player"]))
     print("start to dialog mapped (ms): player %s; dialog-floor %s; median ratio %.2fx" % (
