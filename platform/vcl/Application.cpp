@@ -6,6 +6,7 @@
 #include "FormLoader.h"
 #include "ToolkitMessages.h"
 #include "Translations.h"
+#include "WaylandLoss.h"
 #include "X11Loss.h"
 
 #include <cstdio>
@@ -31,6 +32,7 @@ void TApplication::Initialize() {
   ApplyDesktopIdentity();
   LoadQtTranslations();
   SayLostXConnectionOnce();
+  EndOnLostWaylandConnection();
   FGuiThread = std::this_thread::get_id();
   // Registered after the toolkit started, so it runs before the toolkit's own
   // clean-up at exit.

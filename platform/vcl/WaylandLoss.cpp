@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A message handler, in front of the one before it, that ends the process
+// once Qt's Wayland plugin has said that its connection broke.
+#include "WaylandLoss.h"
+
+#include <QCoreApplication>
+#include <QString>
+#include <QThread>
+#include <QtGlobal>
+
+#include <cstdlib>
+
+#include <unistd.h>
+
+namespace {
+
+QtMessageHandler gSay = nullptr; // the handler that says the line
+
+// Qt's lines before its _exit: "The Wayland connection broke. Did the Wayland
+// compositor die?", the same "broke during blocking read event", and "The
+// Wayland connection experienced a fatal error: ...". Only the first is
+// followed by a reconnect, where the user asked for one.
+bool EndsTheProcess(const QString& message) {
+  if (!message.startsWith(QLatin1String("The Wayland connection ")))
+    return false;
+  return !(qEnvironmentVariableIsSet("QT_WAYLAND_RECONNECT") &&
+           message ==
+               QLatin1String("The Wayland connection broke. Did the Wayland compositor die?"));
+}
+
+bool OnGuiThread() {
+  const QCoreApplication* app = QCoreApplication::instance();
+  return app && QThread::currentThread() == app->thread();
+}
+
+void SayAndEnd(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  gSay(type, context, message);
+  if (!EndsTheProcess(message))
+    return;
+  if (OnGuiThread())
+    std::exit(EXIT_FAILURE);
+  _exit(EXIT_FAILURE);
+}
+
+} // namespace
+
+void EndOnLostWaylandConnection() {
+  if (!gSay)
+    gSay = qInstallMessageHandler(SayAndEnd);
+}

@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The connection to the Wayland compositor found broken.
+#pragma once
+
+// When its connection to the compositor breaks (the compositor died, the
+// user logged out), Qt's Wayland plugin says one line and ends the process
+// with _exit(): no exit handlers run, and the status is 1 with Qt 6.4 but
+// 255 with 6.8. From here on, that line is still said, and then the process
+// ends itself with status 1, as on a lost X server: with exit() when the line
+// comes from the GUI thread (Qt 6.8 says it there), so that the exit handlers
+// run and the program frees what it holds outside the process; with _exit()
+// from any other thread (Qt 6.4 says it on its event thread), where nothing
+// may be torn down under the GUI thread, as Qt itself does. Where the user
+// asked Qt to reconnect to a new compositor (QT_WAYLAND_RECONNECT, as Plasma
+// sets it), a broken connection is left to Qt. Call after
+// SayToolkitMessagesOnce, once the toolkit has started.
+void EndOnLostWaylandConnection();
