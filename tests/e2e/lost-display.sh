@@ -21,16 +21,20 @@ export LSAN_OPTIONS="$LSAN_OPTIONS:print_suppressions=0"
 # within a second, with status 1, one line naming the lost connection, and
 # left no stream on the sound server.
 display_dies() {
+    # Only what is said from here on is about the lost display (Qt may say
+    # something about its dialog as the path is typed: see player_said).
+    local before; before=$(wc -l < "$st/err.txt")
     local t0; t0=$(now_ms)
     if [ "$E2E_DISPLAY" = x11 ]; then kill -KILL "$(cat "$st/xvfb.pid")"
     else kill -KILL "$(cat "$st/sway.pid")"; fi
     wait_exit 1000
     echo "ended in $(( $(now_ms) - t0 )) ms with status $status"
     [ "$status" -eq 1 ] || fail "exit status $status, expected 1"
-    if [ "$(wc -l < "$st/err.txt")" -ne 1 ] || ! grep -qi 'connection' "$st/err.txt"; then
+    local said; said=$(tail -n +"$(( before + 1 ))" "$st/err.txt")
+    if [ -z "$said" ] || [ "$(wc -l <<<"$said")" -ne 1 ] || ! grep -qi 'connection' <<<"$said"; then
         fail "standard error is not one line about the lost connection"
     fi
-    echo "said: $(cat "$st/err.txt")"
+    echo "said: $said"
     wait_for 1000 no_stream || fail "a stream is left on the sound server"
 }
 

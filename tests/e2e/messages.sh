@@ -14,9 +14,12 @@ TONE_HZ=1894.921875   # FFT bin 88 at 44100 Hz: band 7
 export LSAN_OPTIONS="$LSAN_OPTIONS:print_suppressions=0"
 
 # said LINES: standard error holds exactly that many lines.
+# (player_said: without Qt's note on its dialog.)
 said() {
-    [ "$(wc -l < "$st/err.txt")" -eq "$1" ] || fail "standard error is not $1 line(s)"
-    [ ! -s "$st/err.txt" ] || echo "said: $(cat "$st/err.txt")"
+    local lines n=0; lines=$(player_said)
+    [ -z "$lines" ] || n=$(wc -l <<<"$lines")
+    [ "$n" -eq "$1" ] || fail "standard error is not $1 line(s)"
+    [ -z "$lines" ] || echo "said: $lines"
 }
 
 # ended: the player has ended with status 0.

@@ -22,10 +22,11 @@ alive() { kill -0 "$app" 2>/dev/null && main_window >/dev/null; }
 
 # one_line_naming TEXT: standard error is exactly one line and it holds TEXT.
 one_line_naming() {
-    if [ "$(wc -l < "$st/err.txt")" -ne 1 ] || ! grep -qF -- "$1" "$st/err.txt"; then
+    local said; said=$(player_said)
+    if [ -z "$said" ] || [ "$(wc -l <<<"$said")" -ne 1 ] || ! grep -qF -- "$1" <<<"$said"; then
         fail "standard error is not one line naming '$1'"
     fi
-    echo "said: $(cat "$st/err.txt")"
+    echo "said: $said"
 }
 
 # --- cases -------------------------------------------------------------------
@@ -79,7 +80,7 @@ case_truncated_while_playing() {
     : > "$st/tone.wav"
     expect_meter 10 --peaks on
     alive || fail "the player or its window went away"
-    [ "$(wc -l < "$st/err.txt")" -le 1 ] || fail "more than one line about the file"
+    [ "$(player_said | wc -l)" -le 1 ] || fail "more than one line about the file"
     close_window
 }
 
@@ -93,7 +94,7 @@ case_deleted_while_playing() {
     expect_meter 1 --lit "$TONE_BAND:$TONE_SEGMENTS"
     expect_meter 10 --peaks on
     alive || fail "the player or its window went away"
-    [ ! -s "$st/err.txt" ] || fail "a complaint about a file that played"
+    [ -z "$(player_said)" ] || fail "a complaint about a file that played"
     close_window
 }
 

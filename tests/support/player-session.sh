@@ -61,6 +61,16 @@ fail() {
 
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
+# player_said: the player's standard error without Qt 6.4's note on its own
+# windows, "qt.qpa.xcb: internal error: ... setNetWmStateOnUnmappedWindow()
+# called on mapped window". Qt's file dialog shows and hides its completer
+# popup as a path is typed; when the popup is hidden and shown again before
+# the server's MapNotify of the first showing has been read, Qt 6.4 takes the
+# popup for mapped and says so (later Qt says it only in its debug output).
+# It is about Qt's dialog, not the player, and comes whenever the keys are
+# typed fast, as the tests type them.
+player_said() { grep -v -F 'setNetWmStateOnUnmappedWindow() called on mapped window' "$st/err.txt"; }
+
 # wait_for TIMEOUT_MS COMMAND...: run COMMAND every 20 ms until it succeeds;
 # false if it has not within the time.
 wait_for() {
