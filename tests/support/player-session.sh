@@ -25,8 +25,11 @@ case "$E2E_SERVER/$E2E_DISPLAY" in
        exit 1 ;;
 esac
 
-# Only matters in a sanitizer build: a leak inside libdbus is not ours.
+# Only matters in a sanitizer build: the toolkit's leaks (lsan.supp) are not
+# ours. Whole stacks, so that they can be told apart: the fast unwinder stops
+# at the first library built without frame pointers, Qt's among them.
 export LSAN_OPTIONS="suppressions=$S/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
 
 # Straight from mktemp -d: sway runs as nobody and must reach its folder in here.
 st=$(mktemp -d /tmp/player.XXXXXX)
