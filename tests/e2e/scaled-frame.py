@@ -12,9 +12,9 @@ import importlib.util, math, os, subprocess, sys, tempfile
 import numpy as np
 
 here = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("meter_check", os.path.join(here, "meter-check.py"))
-meter_check = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(meter_check)
+found = importlib.util.spec_from_file_location("meter_check", os.path.join(here, "meter-check.py"))
+meter_check = importlib.util.module_from_spec(found)
+found.loader.exec_module(meter_check)
 W, H, BOX = meter_check.W, meter_check.H, meter_check.BOX_X
 
 
