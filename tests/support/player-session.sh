@@ -208,14 +208,16 @@ keymap_for() {
 }
 
 # start_player: run the player; wait for its file dialog (captioned "Open") and focus it.
+# Up to 30 s: a sanitizer build unwinding whole stacks needs more than 10 s
+# for GTK's dialog while the rest of the suite runs beside it.
 start_player() {
     "$SPECTRUM" > "$st/out.txt" 2> "$st/err.txt" &
     app=$!
     if [ "$E2E_DISPLAY" = x11 ]; then
-        dlg=$("$S/wait-window.sh" '^Open$' 10 "$app") || fail "no file dialog"
+        dlg=$("$S/wait-window.sh" '^Open$' 30 "$app") || fail "no file dialog"
         xdotool windowfocus --sync "$dlg" || fail "cannot focus the dialog"
     else
-        local line; line=$(wait_for 10000 sway_window Open) || fail "no file dialog"
+        local line; line=$(wait_for 30000 sway_window Open) || fail "no file dialog"
         dlg=${line%% *}
         swaymsg "[con_id=$dlg] focus" >/dev/null || fail "cannot focus the dialog"
     fi
