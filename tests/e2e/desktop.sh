@@ -42,11 +42,15 @@ case_gtk_dialog() {
     export QT_QPA_PLATFORMTHEME=gtk3 GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 HOME="$st/gtk-home"
     # In a sanitizer build: whole stacks, so that GTK's leaks are told from ours.
     export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
+    # Started in the fixture's folder, where the dialog opens, so that the
+    # name alone is typed: GTK completes each folder of a longer path inline
+    # as it is typed, and under load that completion has eaten the rest.
+    cd "$st" || fail "no session folder"
     start_player
     local role; role=$(xprop -id "$dlg" WM_WINDOW_ROLE)
     [ "$role" = 'WM_WINDOW_ROLE(STRING) = "GtkFileChooserDialog"' ] || fail "not GTK's dialog: $role"
     xdotool key ctrl+l
-    choose "$st/tone.wav"
+    choose tone.wav
     expect_meter 5 --lit 7:21
     [ "$(pactl list short sink-inputs | wc -l)" -eq 1 ] || fail "no stream on the server"
     "$S/wm-delete.py" "$win" || fail "cannot send WM_DELETE_WINDOW"
