@@ -295,6 +295,11 @@ choose() {
         type_keys "$1" $(( attempt * 300 ))
         press Return
         win=$(wait_main_window 3) && return 0
+        # The completer's popup can take that Return while the field already
+        # holds the whole path (seen under sway with the sanitizer build):
+        # a second one then opens the file, before anything is typed again.
+        press Return
+        win=$(wait_main_window 3) && return 0
         kill -0 "$app" 2>/dev/null || fail "player ended in the dialog"
         echo "dialog still up after attempt $attempt" >&2
     done
