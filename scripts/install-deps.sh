@@ -23,7 +23,7 @@ test_pkgs=(
   pulseaudio pulseaudio-utils mpg123
   git desktop-file-utils groff-base mandoc lintian
   pipewire pipewire-bin pipewire-pulse wireplumber dbus
-  sway grim wtype
+  sway grim wtype wl-clipboard
   qt6-gtk-platformtheme qt6-translations-l10n locales
 )
 

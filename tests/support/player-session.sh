@@ -31,6 +31,12 @@ esac
 export LSAN_OPTIONS="suppressions=$S/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
 
+# A sanitizer build scans the whole heap for leaks as the process exits, after
+# the player has freed everything (its stream has left the server by then);
+# under load that scan alone can take a second, and it is not the player's.
+exit_scan_ms=0
+ldd "$SPECTRUM" 2>/dev/null | grep -q libasan && exit_scan_ms=3000
+
 # Straight from mktemp -d: sway runs as nobody and must reach its folder in here.
 st=$(mktemp -d /tmp/player.XXXXXX)
 app='' rec='' win='' dlg=''
@@ -247,12 +253,18 @@ wait_main_window() { wait_for $(( $1 * 1000 )) main_window; }
 # loses it (seen under load and in sanitizer builds). keymap_for avoids that;
 # without it, plain ASCII goes fast and each other character alone, with
 # PAUSE_MS (default 300).
-# Wayland: wtype brings its own keymap with every character in it, but keys
-# that reach sway before it has switched to that keymap are lost (the first
-# one always, more under load), so every run leads with a harmless Shift_L
-# and a pause (PAUSE_MS, 300 by default) before the keys that matter.
+# Wayland: the text is pasted (wl-copy, then ctrl+v), as a person pastes a
+# path: typed with wtype, keys were lost under load while the dialog's
+# completer popup mapped, and the dialog wandered into the folders typed so
+# far. press leads every wtype run with a harmless Shift_L and a pause,
+# because keys that reach sway before it has switched to wtype's keymap are
+# lost (the first one always).
 type_keys() {
-    if [ "$E2E_DISPLAY" = wayland ]; then wtype -k Shift_L -s "${2:-300}" -d 10 "$1"; return; fi
+    if [ "$E2E_DISPLAY" = wayland ]; then
+        printf %s "$1" | wl-copy >/dev/null 2>>"$st/wl-copy.log" || fail "cannot put the path on the clipboard"
+        press ctrl+v
+        return
+    fi
     local LC_ALL=C.UTF-8 text=$1 run
     while [ -n "$text" ]; do
         run=${text%%[^[:print:]]*}; run=${run%%[![:ascii:]]*}
@@ -356,11 +368,10 @@ no_stream() { [ "$(sink_inputs)" -eq 0 ]; }
 close_window() {
     local t0; t0=$(now_ms)
     request_close
-    wait_exit "${1:-1000}"
-    [ "$status" -eq 0 ] || fail "exit status $status after close"
     if [ "$server" = up ]; then
-        wait_for $(( t0 + 1000 - $(now_ms) )) no_stream ||
-            fail "stream still on the server 1 s after close"
+        wait_for 1000 no_stream || fail "stream still on the server 1 s after close"
     fi
+    wait_exit $(( t0 + ${1:-1000} + exit_scan_ms - $(now_ms) ))
+    [ "$status" -eq 0 ] || fail "exit status $status after close"
     echo "closed in $(( $(now_ms) - t0 )) ms"
 }
