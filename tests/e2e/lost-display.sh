@@ -27,7 +27,7 @@ display_dies() {
     local t0; t0=$(now_ms)
     if [ "$E2E_DISPLAY" = x11 ]; then kill -KILL "$(cat "$st/xvfb.pid")"
     else kill -KILL "$(cat "$st/sway.pid")"; fi
-    wait_exit 1000
+    wait_exit $(( 1000 + exit_scan_ms ))  # the sanitizer's leak scan aside
     echo "ended in $(( $(now_ms) - t0 )) ms with status $status"
     [ "$status" -eq 1 ] || fail "exit status $status, expected 1"
     local said; said=$(tail -n +"$(( before + 1 ))" "$st/err.txt")
