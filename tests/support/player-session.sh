@@ -25,11 +25,8 @@ case "$E2E_SERVER/$E2E_DISPLAY" in
        exit 1 ;;
 esac
 
-# Only matters in a sanitizer build: the toolkit's leaks (lsan.supp) are not
-# ours. Whole stacks, so that they can be told apart: the fast unwinder stops
-# at the first library built without frame pointers, Qt's among them.
+# Only matters in a sanitizer build: the toolkit's leaks (lsan.supp) are not ours.
 export LSAN_OPTIONS="suppressions=$S/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
 
 # A sanitizer build scans the whole heap for leaks as the process exits, after
 # the player has freed everything (its stream has left the server by then);
