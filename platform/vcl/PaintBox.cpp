@@ -202,8 +202,12 @@ void TPaintBox::paintEvent(QPaintEvent*) {
   // position of the paint box's corner.
   painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
   const QPointF corner = -origin;
-  // At a fractional scale the frame leaves an edge: the owner's background.
-  for (const QRect& edge : QRegion(at.Box) - QRegion(at.Frame))
+  // At a fractional scale the frame leaves an edge: the owner's background,
+  // out to every device pixel the paint box touches. Those it covers only in
+  // part are its own too: the owner leaves all of the paint box's area to it,
+  // and a pixel nobody paints shows whatever the backing store held before.
+  const QRect touched = QRectF(origin, QSizeF(size()) * ratio).toAlignedRect();
+  for (const QRect& edge : QRegion(touched) - QRegion(at.Frame))
     painter.fillRect(QRectF(edge).translated(corner), palette().window());
   painter.drawImage(QPointF(at.Frame.topLeft()) + corner, FShown);
 }
