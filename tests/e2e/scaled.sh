@@ -16,6 +16,9 @@ TONE_HZ=1894.921875   # the middle of band 7, as in e2e.sh
 # shellcheck disable=SC2119 # (setup takes "no-server" or nothing)
 setup
 export QT_SCALE_FACTOR=$scale
+# Fresh memory filled with grey (0xAA): a device pixel nobody paints then shows
+# as a stray pixel every time, not only when the heap happens to hold a picture.
+export MALLOC_PERTURB_=85
 "$MAKE_TONE" "$st/short.wav" "$TONE_HZ" 3 0.5 || fail "no fixture"
 start_player; choose "$st/short.wav"
 # While the tone plays its band is lit up into the red, every other band at rest.
