@@ -17,7 +17,7 @@ stop_pidfile() {
     local file=$1 name=$2 pid
     [ -s "$file" ] || return 0
     pid=$(cat "$file")
-    if alive "$pid" && tr '\0' ' ' < "/proc/$pid/cmdline" | grep -q -- "$name"; then
+    if alive "$pid" && tr '\0' ' ' 2>/dev/null < "/proc/$pid/cmdline" | grep -q -- "$name"; then
         kill "$pid" 2>/dev/null
         for _ in $(seq 1 60); do alive "$pid" || break; sleep 0.05; done
         if alive "$pid"; then

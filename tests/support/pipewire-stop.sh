@@ -6,7 +6,9 @@ f=$1/pipewire.pids
 [ -f "$f" ] || exit 0
 for pid in $(tac "$f"); do
     alive "$pid" || continue
-    case "$(tr '\0' ' ' < "/proc/$pid/cmdline")" in
+    # One that ends between the check and the read (as the others go) leaves
+    # nothing to read and nothing to stop; no word on standard error then.
+    case "$(tr '\0' ' ' 2>/dev/null < "/proc/$pid/cmdline")" in
         *pipewire*|*wireplumber*|*dbus-run-session*|*dbus-daemon*) ;;
         *) continue ;;   # the PID was reused: not ours
     esac
