@@ -9,7 +9,6 @@ set -u
 case_name=$1; SPECTRUM=$2; MAKE_TONE=$3
 here=$(cd "$(dirname "$0")" && pwd)
 CHECK="$here/meter-check.py"
-TONE_HZ=1894.921875   # FFT bin 88 at 44100 Hz: band 7
 : "${DESKTOP_ID:?set DESKTOP_ID}"
 . "$here/../support/player-session.sh"
 

@@ -11,7 +11,6 @@ set -u
 case_name=$1; SPECTRUM=$2; MAKE_TONE=$3; RENDER=$4
 here=$(cd "$(dirname "$0")" && pwd)
 CHECK="$here/meter-check.py"
-TONE_HZ=1894.921875   # FFT bin 88 at 44100 Hz / 2048: the middle of band 7 (bins 75-100)
 TONE_BAND=7
 # A 0.5 tone gives a level of about 50 pixels: 26 segments, up into the red.
 TONE_SEGMENTS=21

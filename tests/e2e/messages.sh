@@ -8,7 +8,6 @@ set -u
 case_name=$1; SPECTRUM=$2; MAKE_TONE=$3
 here=$(cd "$(dirname "$0")" && pwd)
 CHECK="$here/meter-check.py"
-TONE_HZ=1894.921875   # FFT bin 88 at 44100 Hz: band 7
 . "$here/../support/player-session.sh"
 # A sanitizer build's summary of suppressions used would be a line of its own.
 export LSAN_OPTIONS="$LSAN_OPTIONS:print_suppressions=0"

@@ -10,7 +10,6 @@ scale=$1; SPECTRUM=$2; MAKE_TONE=$3   # SPECTRUM and CHECK are read by player-se
 case_name=scaled_$scale
 here=$(cd "$(dirname "$0")" && pwd)
 CHECK="$here/scaled-frame.py"
-TONE_HZ=1894.921875   # the middle of band 7, as in e2e.sh
 . "$here/../support/player-session.sh"
 
 # shellcheck disable=SC2119 # (setup takes "no-server" or nothing)
