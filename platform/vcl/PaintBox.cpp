@@ -80,10 +80,10 @@ TPaintBox::Placement TPaintBox::Place(qreal ratio, qreal originX, qreal originY)
   return at;
 }
 
-QRect TPaintBox::Sync(int scale) {
+std::vector<QRect> TPaintBox::Sync(int scale) {
   // Brings FShown up to the surface: rows as shown are passed over at the
   // speed of a memory compare, and only the pixels that differ are converted
-  // and written. Returns the rectangle of surface pixels that changed.
+  // and written. Returns the surface pixels that changed (see kBandRows).
   const int w = FSurface.Width(), h = FSurface.Height();
   const std::span<const TColor> now = FSurface.Pixels();
   if (scale != FShownScale || FOnScreen.size() != now.size()) {
@@ -93,25 +93,29 @@ QRect TPaintBox::Sync(int scale) {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
         SetShown(x, y, now[static_cast<std::size_t>(y * w + x)]);
-    return QRect(0, 0, w, h);
+    return {QRect(0, 0, w, h)};
   }
-  int left = w, right = -1, top = h, bottom = -1;
+  std::vector<QRect> changed;
   for (int y = 0; y < h; ++y) {
     const TColor* from = now.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
     TColor* shown = FOnScreen.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
     if (std::equal(from, from + w, shown))
       continue;
-    top = std::min(top, y);
-    bottom = y;
+    int left = w, right = -1;
     for (int x = 0; x < w; ++x)
       if (from[x] != shown[x]) {
         shown[x] = from[x];
         SetShown(x, y, from[x]);
         left = std::min(left, x);
-        right = std::max(right, x);
+        right = x;
       }
+    const QRect row(left, y, right - left + 1, 1);
+    if (!changed.empty() && changed.back().top() / kBandRows == y / kBandRows)
+      changed.back() |= row;
+    else
+      changed.push_back(row);
   }
-  return bottom < 0 ? QRect() : QRect(left, top, right - left + 1, bottom - top + 1);
+  return changed;
 }
 
 void TPaintBox::SetShown(int x, int y, TColor color) {
@@ -137,8 +141,8 @@ void TPaintBox::Present() {
   const qreal ratio = devicePixelRatioF();
   const QPointF origin = QPointF(mapTo(window(), QPoint(0, 0))) * ratio;
   const Placement at = Place(ratio, origin.x(), origin.y());
-  const QRect changed = Sync(at.Scale);
-  if (changed.isEmpty())
+  const std::vector<QRect> changed = Sync(at.Scale);
+  if (changed.empty())
     return;
   if (ratio == 1.0 && PaintDirect(changed))
     return;
@@ -146,18 +150,21 @@ void TPaintBox::Present() {
   // them, at a fractional scale one more each side for the rounding between
   // the two.
   const int margin = ratio == std::floor(ratio) ? 0 : 1;
-  const QRectF device(at.Frame.x() + changed.x() * at.Scale - origin.x(),
-                      at.Frame.y() + changed.y() * at.Scale - origin.y(),
-                      changed.width() * at.Scale, changed.height() * at.Scale);
-  const int left = int(std::floor(device.left() / ratio)) - margin;
-  const int top = int(std::floor(device.top() / ratio)) - margin;
-  const int right = int(std::ceil(device.right() / ratio)) + margin;
-  const int bottom = int(std::ceil(device.bottom() / ratio)) + margin;
-  const QRect area = QRect(left, top, right - left, bottom - top) & rect();
+  QRegion area;
+  for (const QRect& part : changed) {
+    const QRectF device(at.Frame.x() + part.x() * at.Scale - origin.x(),
+                        at.Frame.y() + part.y() * at.Scale - origin.y(), part.width() * at.Scale,
+                        part.height() * at.Scale);
+    const int left = int(std::floor(device.left() / ratio)) - margin;
+    const int top = int(std::floor(device.top() / ratio)) - margin;
+    const int right = int(std::ceil(device.right() / ratio)) + margin;
+    const int bottom = int(std::ceil(device.bottom() / ratio)) + margin;
+    area += QRect(left, top, right - left, bottom - top) & rect();
+  }
   update(area);
 }
 
-bool TPaintBox::PaintDirect(const QRect& changed) {
+bool TPaintBox::PaintDirect(const std::vector<QRect>& changed) {
   // At one device pixel per pixel the changed pixels go straight into the
   // window's backing store and out to the screen: no paint event, no wait
   // for the next turn of the event loop.
@@ -166,7 +173,13 @@ bool TPaintBox::PaintDirect(const QRect& changed) {
   if (!isVisible() || !handle || !handle->isExposed() || !store)
     return false;
   const QPoint offset = mapTo(window(), QPoint(0, 0));
-  const QRegion region(changed.translated(offset));
+  // One rectangle per band, bands top to bottom: already the region's own form.
+  std::vector<QRect> parts;
+  parts.reserve(changed.size());
+  for (const QRect& part : changed)
+    parts.push_back(part.translated(offset));
+  QRegion region;
+  region.setRects(parts.data(), static_cast<int>(parts.size()));
   store->beginPaint(region);
   QPaintDevice* device = store->paintDevice();
   auto* image = device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
@@ -174,13 +187,18 @@ bool TPaintBox::PaintDirect(const QRect& changed) {
       (image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32 ||
        image->format() == QImage::Format_ARGB32_Premultiplied)) {
     // The screen's own format: a copy of each changed row is all it takes.
-    for (int y = changed.top(); y <= changed.bottom(); ++y)
-      std::memcpy(image->scanLine(offset.y() + y) + (offset.x() + changed.x()) * 4,
-                  FShown.constScanLine(y) + changed.x() * 4,
-                  static_cast<std::size_t>(changed.width()) * 4);
+    uchar* to = image->bits();
+    const qsizetype toLine = image->bytesPerLine();
+    const uchar* from = FShown.constBits();
+    const qsizetype fromLine = FShown.bytesPerLine();
+    for (const QRect& part : changed)
+      for (int y = part.top(); y <= part.bottom(); ++y)
+        std::memcpy(to + (offset.y() + y) * toLine + (offset.x() + part.x()) * 4,
+                    from + y * fromLine + part.x() * 4, static_cast<std::size_t>(part.width()) * 4);
   } else {
     QPainter painter(device);
-    painter.drawImage(changed.topLeft() + offset, FShown, changed);
+    for (const QRect& part : changed)
+      painter.drawImage(part.topLeft() + offset, FShown, part);
   }
   store->endPaint();
   store->flush(region);
@@ -196,7 +214,7 @@ void TPaintBox::paintEvent(QPaintEvent*) {
   const Placement at = Place(ratio, origin.x(), origin.y());
   // A paint shows the surface as it is, even drawing that no copy announced;
   // what that changed outside this paint is painted next.
-  if (!Sync(at.Scale).isEmpty())
+  if (!Sync(at.Scale).empty())
     update();
   // From here on the painter's unit is one device pixel, from the device
   // position of the paint box's corner.

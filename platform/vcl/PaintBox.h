@@ -62,9 +62,14 @@ private:
   void Resize(int width, int height);
   void SchedulePresent();
   void Present();
-  QRect Sync(int scale);
+  // The surface pixels that changed, as one rectangle per band of kBandRows
+  // rows that holds any, top to bottom: a meter's bars change at different
+  // heights, and the bounding box of all of it is mostly pixels that did not
+  // change. Small repaints also go to the screen in one write.
+  static constexpr int kBandRows = 4;
+  std::vector<QRect> Sync(int scale);
   void SetShown(int x, int y, TColor color);
-  bool PaintDirect(const QRect& changed);
+  bool PaintDirect(const std::vector<QRect>& changed);
 
   Raster FSurface;
   // FSurface in the screen's pixel format and scale, each pixel a block of
