@@ -5,6 +5,7 @@ and one private PulseAudio null sink, playing the same MP3.
 
 Usage: playback-cost.py [--runs N] [--window S] [--long S] [--build DIR]
   --runs    runs of each program, alternating (default 3)
+  --starts  start-ups of each program timed, alternating (default 11)
   --window  seconds of steady playback measured in each run (default 20)
   --long    also play the player once for S seconds and report its memory
             over that time (e.g. 600); off by default
@@ -28,7 +29,8 @@ server's and the X server's costs over the same windows.
 
 Start-up: start to the file dialog mapped (the X server's MapNotify), the
 player beside a Qt 6 program that only shows a QFileDialog (dialog-floor.cpp,
-built here), alternating, 5 runs each. Memory: peak RSS in each run, and with
+built here), alternating, 11 runs each (one start-up differs from the next
+by several milliseconds, so a handful of them is not enough). Memory: peak RSS in each run, and with
 --long the RSS over a long run."""
 import argparse, math, os, select, shutil, statistics, subprocess, sys, tempfile, threading
 import time, wave
@@ -351,6 +353,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--window", type=float, default=20.0)
+    ap.add_argument("--starts", type=int, default=11)
     ap.add_argument("--long", type=float, default=0.0)
     ap.add_argument("--build", default="build")
     ap.add_argument("--variant", action="append", default=[])
@@ -416,7 +419,7 @@ def main():
                           res["peak_rss_mb"],
                           "  first sound %.0f ms after Return" % res["chosen_to_sound_ms"]
                           if "chosen_to_sound_ms" in res else ""), flush=True)
-        ups = startup(spectrum, floor, env, screen, 5)
+        ups = startup(spectrum, floor, env, screen, a.starts)
         samples = long_run(spectrum, mp3, env, screen, sound, a.long) if a.long > 0 else None
     finally:
         for script in ("pulse-stop.sh", "xvfb-stop.sh"):
@@ -454,9 +457,10 @@ def main():
         for n, (c, w) in sorted(threads.items(), key=lambda kv: -median(kv[1][0]))))
     print("  player file chosen to first sound: %s ms" % ", ".join(
         "%.0f" % r["chosen_to_sound_ms"] for r in runs["player"]))
-    print("start to dialog mapped (ms): player %s; dialog-floor %s; median ratio %.2fx" % (
-        ", ".join("%.0f" % x for x in ups["player"]), ", ".join("%.0f" % x for x in ups["floor"]),
-        median(ups["player"]) / median(ups["floor"])))
+    print("start to dialog mapped (ms): player %s; dialog-floor %s" % (
+        ", ".join("%.0f" % x for x in ups["player"]), ", ".join("%.0f" % x for x in ups["floor"])))
+    print("  medians: player %.1f, dialog-floor %.1f; ratio %.2fx" % (
+        median(ups["player"]), median(ups["floor"]), median(ups["player"]) / median(ups["floor"])))
     if samples:
         rss, peak = samples
         print("long run: RSS %s MB; peak %.1f MB" % (
