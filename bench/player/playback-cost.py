@@ -24,14 +24,19 @@ CPU time (the scheduler's own per-thread run time) and its wake-ups (context
 switches) over the same window of steady playback, from 3 s after the first
 sound; nothing records during the window. cava (16 bars, 25 fps, raw output)
 reads the monitor while pacat plays the file; it is left out when it is not
-installed. Medians over the runs and the ratios are printed, as are the sound
-server's and the X server's costs over the same windows.
+installed. tick-floor (tick-floor.cpp, built here) is a Qt 6 window of the
+player's size that wakes every 40 ms and repaints one pixel (with the
+toolkit setting the player makes for itself, QT_XCB_NO_MITSHM=1): what
+ticking at 25 Hz costs through the toolkit before any audio or meter,
+measured over the same window from 3 s after it started. Medians over the
+runs and the ratios are printed, as are the sound server's and the X server's
+costs over the same windows.
 
 Start-up: start to the file dialog mapped (the X server's MapNotify), the
 player beside a Qt 6 program that only shows a QFileDialog (dialog-floor.cpp,
 built here), alternating, 11 runs each (one start-up differs from the next
-by several milliseconds, so a handful of them is not enough). Memory: peak RSS in each run, and with
---long the RSS over a long run."""
+by several milliseconds, so a handful of them is not enough). Memory: peak
+RSS in each run, and with --long the RSS over a long run."""
 import argparse, math, os, select, shutil, statistics, subprocess, sys, tempfile, threading
 import time, wave
 
@@ -290,6 +295,19 @@ def run_mpg123(mp3, env, sound, window, servers, seconds):
     return result
 
 
+def run_ticker(ticker, env, servers, seconds):
+    # With the toolkit setting the player makes for itself (plain image puts
+    # on X11), so the two differ only in what they do.
+    proc = subprocess.Popen([ticker], env={**env, "QT_XCB_NO_MITSHM": "1"},
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    cost = Window([proc.pid, *servers]).run(time.monotonic() + LEAD, seconds)
+    result = {"cost": cost[proc.pid], "servers": {p: cost[p] for p in servers},
+              "peak_rss_mb": peak_rss_mb(proc.pid)}
+    proc.terminate()
+    proc.wait()
+    return result
+
+
 def run_cava(wav, env, sound, window, servers, seconds, st):
     config = os.path.join(st, "cava.conf")
     with open(config, "w") as f:
@@ -383,6 +401,9 @@ def main():
                                capture_output=True, text=True).stdout.split()
         subprocess.run(["c++", "-std=c++20", "-O2", "-fPIC", "-o", floor,
                         os.path.join(HERE, "dialog-floor.cpp"), *flags], check=True)
+        ticker = os.path.join(st, "tick-floor")
+        subprocess.run(["c++", "-std=c++20", "-O2", "-fPIC", "-o", ticker,
+                        os.path.join(HERE, "tick-floor.cpp"), *flags], check=True)
 
         env["DISPLAY"] = support("xvfb-start.sh", st)
         os.environ["DISPLAY"] = env["DISPLAY"]
@@ -398,6 +419,7 @@ def main():
         screen, sound = Screen(), FirstSound(env)
 
         programs = ["player", *variants, "mpg123"] + (["cava"] if have_cava else [])
+        programs.append("tick-floor")
         runs = {p: [] for p in programs}
         for r in range(a.runs):
             order = programs[r % len(programs):] + programs[:r % len(programs)]
@@ -409,6 +431,8 @@ def main():
                                      servers, a.window)
                 elif p == "mpg123":
                     res = run_mpg123(mp3, env, sound, a.window, servers, a.window)
+                elif p == "tick-floor":
+                    res = run_ticker(ticker, env, servers, a.window)
                 else:
                     res = run_cava(wav, env, sound, a.window, servers, a.window, st)
                 runs[p].append(res)
@@ -442,6 +466,11 @@ def main():
             ratios = [r["cost"]["cpu"] / b["cost"]["cpu"] for r, b in zip(runs[p], runs[base])]
             print("  %s / %s %.2fx (runs: %s)" % (
                 p, base, med(p, "cpu") / med(base, "cpu"), ", ".join("%.2f" % x for x in ratios)))
+    if have_cava:
+        ratios = [t["cost"]["cpu"] / c["cost"]["cpu"]
+                  for t, c in zip(runs["tick-floor"], runs["cava"])]
+        print("  tick-floor / cava %.2fx (runs: %s)" % (
+            med("tick-floor", "cpu") / med("cava", "cpu"), ", ".join("%.2f" % x for x in ratios)))
     for p in variants:
         ratios = [r["cost"]["cpu"] / b["cost"]["cpu"] for r, b in zip(runs[p], runs["player"])]
         print("  %s / player %.2fx (runs: %s)" % (
