@@ -13,8 +13,6 @@ case_name=$1; SPECTRUM=$2; MAKE_TONE=$3
 here=$(cd "$(dirname "$0")" && pwd)
 CHECK="$here/meter-check.py"
 . "$here/../support/player-session.sh"
-# A sanitizer build's summary of suppressions used would be a line beside it.
-export LSAN_OPTIONS="$LSAN_OPTIONS:print_suppressions=0"
 
 # display_dies: kill the display server at once; the player must have ended
 # within a second, with status 1, one line naming the lost connection, and

@@ -9,8 +9,6 @@ case_name=$1; SPECTRUM=$2; MAKE_TONE=$3
 here=$(cd "$(dirname "$0")" && pwd)
 CHECK="$here/meter-check.py"
 . "$here/../support/player-session.sh"
-# A sanitizer build's summary of suppressions used would be a line of its own.
-export LSAN_OPTIONS="$LSAN_OPTIONS:print_suppressions=0"
 
 # said LINES: standard error holds exactly that many lines.
 # (player_said: without Qt's note on its dialog.)

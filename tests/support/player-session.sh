@@ -28,8 +28,10 @@ case "$E2E_SERVER/$E2E_DISPLAY" in
        exit 1 ;;
 esac
 
-# Only matters in a sanitizer build: the toolkit's leaks (lsan.supp) are not ours.
-export LSAN_OPTIONS="suppressions=$S/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# Only matters in a sanitizer build: the toolkit's leaks (lsan.supp) are not ours,
+# and the summary of suppressions used would be a line on standard error beside
+# the player's own, which the cases count.
+export LSAN_OPTIONS="suppressions=$S/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 # A sanitizer build scans the whole heap for leaks as the process exits, after
 # the player has freed everything (its stream has left the server by then);
