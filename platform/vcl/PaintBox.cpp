@@ -174,12 +174,9 @@ bool TPaintBox::PaintDirect(const std::vector<QRect>& changed) {
     return false;
   const QPoint offset = mapTo(window(), QPoint(0, 0));
   // One rectangle per band, bands top to bottom: already the region's own form.
-  std::vector<QRect> parts;
-  parts.reserve(changed.size());
-  for (const QRect& part : changed)
-    parts.push_back(part.translated(offset));
   QRegion region;
-  region.setRects(parts.data(), static_cast<int>(parts.size()));
+  region.setRects(changed.data(), static_cast<int>(changed.size()));
+  region.translate(offset);
   store->beginPaint(region);
   QPaintDevice* device = store->paintDevice();
   auto* image = device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
