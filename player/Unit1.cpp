@@ -10,6 +10,7 @@
 #include <string>
 
 TForm1* Form1 = nullptr;
+std::string FileFromCommandLine;
 HSTREAM Stream = 0;
 std::unique_ptr<TSpectrum> Meter;
 float FFTData[kFftBinCount] = {};
@@ -22,14 +23,17 @@ void TForm1::FormCreate() {
   BASS_Init(-1, kOutputRate, 0, Form1->Handle());
   BASS_Start();
 
-  // Cancelled: the name stays empty, no stream comes of it, and the program
-  // ends as soon as its event loop starts.
-  if (!OpenDialog1->Execute())
-    Application->Terminate();
-
-  // The library gets the name as its bytes on disk, so names in UTF-8 or with
-  // spaces and quotes open as they are.
-  const std::string name = OpenDialog1->FileNameOnDisk();
+  // A file named on the command line is played as it is; otherwise the dialog
+  // asks for one. Cancelled: the name stays empty, no stream comes of it, and
+  // the program ends as soon as its event loop starts.
+  std::string name = FileFromCommandLine;
+  if (name.empty()) {
+    if (!OpenDialog1->Execute())
+      Application->Terminate();
+    // The library gets the name as its bytes on disk, so names in UTF-8 or
+    // with spaces and quotes open as they are.
+    name = OpenDialog1->FileNameOnDisk();
+  }
   Stream = BASS_StreamCreateFile(FALSE, name.c_str(), 0, 0, 0);
   BASS_StreamPlay(Stream, FALSE, 0);
 

@@ -11,6 +11,7 @@
 #include "Timer.h"
 
 #include <memory>
+#include <string>
 
 class TForm1 : public TForm {
   Q_OBJECT
@@ -33,6 +34,7 @@ public:
 
 // Module data, alive for the whole run.
 extern TForm1* Form1;
+extern std::string FileFromCommandLine;  // its bytes as given; empty: ask in the dialog
 extern HSTREAM Stream;                   // the playing stream; 0 when none
 extern std::unique_ptr<TSpectrum> Meter; // created by FormCreate, kept to the end
 extern float FFTData[kFftBinCount];      // FFT magnitudes from the audio library

@@ -101,6 +101,21 @@ case_odd_name() {
     close_window
 }
 
+# A file named on the command line plays at once, without the dialog, though
+# its name has spaces, letters beyond ASCII and a leading dash (given after --).
+case_command_line() {
+    setup; local name="-Tön Ærø – take 2.wav"
+    "$MAKE_TONE" "$st/$name" "$TONE_HZ" 4 0.5 || fail "no fixture"
+    cd "$st" || fail "no state directory"
+    record; start_player "$name"
+    expect_meter 5 --lit "$TONE_BAND:$TONE_SEGMENTS"
+    expect_stream "$name"
+    wait_for 3000 heard 0.3 || fail "the tone was not heard on the monitor"
+    [ -z "$(player_said)" ] || fail "the player said something"
+    close_window
+    stop_recording; expect_tone "$TONE_HZ"
+}
+
 # A click on the meter hides the peak markers, a second one shows them again.
 case_click() {
     x11_only; setup; "$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" 6 0.5 || fail "no fixture"

@@ -215,10 +215,18 @@ keymap_for() {
     [ "$E2E_DISPLAY" = wayland ] || "$S/keymap-add.py" "$1" || fail "cannot extend the keyboard map"
 }
 
-# start_player: run the player; wait for its file dialog (captioned "Open") and focus it.
-# Up to 30 s: a sanitizer build unwinding whole stacks needs more than 10 s
-# for GTK's dialog while the rest of the suite runs beside it.
+# start_player [FILE]: run the player. With FILE, named on its command line
+# (after --), wait for its main window, in $win: the dialog would have come
+# first and held it back. Without, wait for its file dialog (captioned "Open")
+# and focus it. Up to 30 s: a sanitizer build unwinding whole stacks needs
+# more than 10 s for GTK's dialog while the rest of the suite runs beside it.
 start_player() {
+    if [ $# -gt 0 ]; then
+        "$SPECTRUM" -- "$1" > "$st/out.txt" 2> "$st/err.txt" &
+        app=$!
+        win=$(wait_main_window 30) || fail "no Spectrum window"
+        return
+    fi
     "$SPECTRUM" > "$st/out.txt" 2> "$st/err.txt" &
     app=$!
     if [ "$E2E_DISPLAY" = x11 ]; then

@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Parsing of the player's options, and the answers that need no window.
+#include "PlayerArguments.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+const char* const kPlayerHelp =
+    "Plays the audio file FILE on the default sound output and shows a live 16-band meter of it\n"
+    "in a small window; closing the window ends the program. With no FILE, an open-file dialog\n"
+    "asks for one.\n"
+    "\n"
+    "  -h, --help  print this help and exit\n"
+    "  --version   print the version and exit\n"
+    "  --          end of options: the next argument is FILE even if it starts with -\n"
+    "\n"
+    "The toolkit's own options (-platform, -display, -style ...) are not read; its environment\n"
+    "is (QT_QPA_PLATFORM, QT_SCALE_FACTOR ...).\n"
+    "\n"
+    "Exit status: 0 when the window is closed or the dialog cancelled, 2 for bad arguments.";
+
+std::optional<PlayerArguments> ParsePlayerArguments(int argc, char** argv, std::string& error) {
+  PlayerArguments args;
+  bool haveFile = false;
+  bool options = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (options && (arg == "-h" || arg == "--help")) {
+      args.Help = true;
+      return args;
+    }
+    if (options && arg == "--version") {
+      args.Version = true;
+      return args;
+    }
+    if (options && arg == "--") {
+      options = false;
+    } else if (options && arg.size() > 1 && arg[0] == '-') {
+      error = "unknown option " + arg;
+      return std::nullopt;
+    } else if (haveFile) {
+      error = "only one FILE";
+      return std::nullopt;
+    } else if (arg.empty()) {
+      error = "the file name is empty";
+      return std::nullopt;
+    } else {
+      args.File = arg;
+      haveFile = true;
+    }
+  }
+  return args;
+}
+
+namespace {
+
+// Standard output fails like any other output: --help > /dev/full is status 1.
+int Print(const std::string& text) {
+  errno = 0;
+  if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "spectrum: standard output: %s\n",
+                 errno != 0 ? std::strerror(errno) : "write error");
+    return 1;
+  }
+  return 0;
+}
+
+} // namespace
+
+std::optional<int> AnswerCommandLine(int argc, char** argv, std::string& file) {
+  std::string error;
+  const auto args = ParsePlayerArguments(argc, argv, error);
+  if (!args) {
+    std::fprintf(stderr, "spectrum: %s\n%s\n", error.c_str(), kPlayerUsage);
+    return 2;
+  }
+  if (args->Help)
+    return Print(std::string(kPlayerUsage) + "\n" + kPlayerHelp + "\n");
+  if (args->Version)
+    return Print("spectrum " SPECTRUM_VERSION "\n");
+  file = args->File;
+  return std::nullopt;
+}

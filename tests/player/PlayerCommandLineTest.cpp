@@ -1,0 +1,179 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The player's command line, answered before anything else starts: run with
+// no display at all and a sound server address where only the test listens,
+// so an answer that opened a window or reached the sound server shows.
+#include "Scratch.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+struct Outcome {
+  int Status = -1; // the exit status; -1 when ended by a signal
+  std::string Out;
+  std::string Err;
+};
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A socket the player would reach as its sound server (PULSE_SERVER).
+class Listener {
+public:
+  explicit Listener(const std::string& path) {
+    FSocket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    if (FSocket < 0 ||
+        ::bind(FSocket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(FSocket, 8) != 0)
+      throw std::runtime_error("cannot listen on " + path);
+  }
+  ~Listener() { ::close(FSocket); }
+  Listener(const Listener&) = delete;
+  Listener& operator=(const Listener&) = delete;
+
+  bool Contacted() const {
+    const int client = ::accept(FSocket, nullptr, nullptr);
+    if (client < 0)
+      return false;
+    ::close(client);
+    return true;
+  }
+
+private:
+  int FSocket = -1;
+};
+
+class PlayerCommandLine : public testing::Test {
+protected:
+  PlayerCommandLine() : FServer(FDir.File("pulse")) {}
+
+  // Runs the player with args and the environment of a session with no
+  // display (plus extra, NAME=VALUE each); standard output goes to out.
+  Outcome Run(const std::vector<std::string>& args, const std::vector<std::string>& extra = {},
+              const std::string& out = "") {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+      const std::string entry = *e;
+      if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("WAYLAND_DISPLAY=", 0) != 0 &&
+          entry.rfind("PULSE_SERVER=", 0) != 0 && entry.rfind("QT_QPA_PLATFORM=", 0) != 0)
+        env.push_back(entry);
+    }
+    env.push_back("PULSE_SERVER=unix:" + FDir.File("pulse"));
+    env.insert(env.end(), extra.begin(), extra.end());
+    std::vector<std::string> argv{SPECTRUM};
+    argv.insert(argv.end(), args.begin(), args.end());
+
+    const std::string outPath = out.empty() ? FDir.File("out.txt") : out;
+    const std::string errPath = FDir.File("err.txt");
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&files, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    const auto pointers = [](std::vector<std::string>& strings) {
+      std::vector<char*> p;
+      for (auto& s : strings)
+        p.push_back(s.data());
+      p.push_back(nullptr);
+      return p;
+    };
+    std::vector<char*> argvP = pointers(argv), envP = pointers(env);
+    pid_t pid = -1;
+    const int spawned =
+        posix_spawn(&pid, argv[0].c_str(), &files, nullptr, argvP.data(), envP.data());
+    posix_spawn_file_actions_destroy(&files);
+    if (spawned != 0)
+      throw std::runtime_error("cannot start " + argv[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out.empty() ? ReadText(outPath) : "",
+            ReadText(errPath)};
+  }
+
+  ScratchDir FDir;
+  Listener FServer;
+};
+
+std::string FirstLine(const std::string& text) {
+  return text.substr(0, text.find('\n'));
+}
+
+TEST_F(PlayerCommandLine, HelpAndVersionGoToStandardOutput) {
+  const struct {
+    std::vector<std::string> Args;
+    std::string FirstLine;
+  } cases[] = {
+      {{"-h"}, "usage: spectrum [--] [FILE]"},
+      {{"--help"}, "usage: spectrum [--] [FILE]"},
+      {{"song.mp3", "--help"}, "usage: spectrum [--] [FILE]"},
+      {{"--version"}, "spectrum " SPECTRUM_VERSION},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args.back());
+    const Outcome run = Run(c.Args);
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(FirstLine(run.Out), c.FirstLine) << run.Out;
+    EXPECT_EQ(run.Err, "");
+    EXPECT_FALSE(FServer.Contacted());
+  }
+  EXPECT_NE(Run({"--help"}).Out.find("\n  --          end of options"), std::string::npos);
+}
+
+TEST_F(PlayerCommandLine, BadArgumentsGiveOneLineAndTheUsageAndStatusTwo) {
+  const struct {
+    std::vector<std::string> Args;
+    std::string Line;
+  } cases[] = {
+      {{"--bogus"}, "spectrum: unknown option --bogus"},
+      {{"-x", "song.mp3"}, "spectrum: unknown option -x"},
+      // The toolkit's own options are not read.
+      {{"-platform", "offscreen", "song.mp3"}, "spectrum: unknown option -platform"},
+      {{""}, "spectrum: the file name is empty"},
+      {{"--", ""}, "spectrum: the file name is empty"},
+      {{"a.mp3", "b.mp3"}, "spectrum: only one FILE"},
+      {{"--", "a.mp3", "-b.mp3"}, "spectrum: only one FILE"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Line);
+    const Outcome run = Run(c.Args);
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, c.Line + "\nusage: spectrum [--] [FILE]\n"
+                                "       spectrum -h | --help | --version\n");
+    EXPECT_FALSE(FServer.Contacted());
+  }
+}
+
+TEST_F(PlayerCommandLine, AnAnswerThatCannotBeWrittenIsStatusOne) {
+  for (const char* option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    const Outcome run = Run({option}, {}, "/dev/full");
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "spectrum: standard output: No space left on device\n");
+  }
+}
+
+} // namespace
