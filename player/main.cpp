@@ -10,6 +10,5 @@ int main(int argc, char** argv) {
     return *answered;
   Application->Initialize();
   Application->CreateForm(Form1);
-  Application->Run();
-  return 0;
+  return Application->Run();
 }

@@ -69,14 +69,21 @@ void TApplication::AddForm(TForm* form) {
   form->DoCreate();
 }
 
-void TApplication::Run() {
+int TApplication::Run() {
+  int status = 0;
   if (!FTerminated && MainForm()) {
     MainForm()->show();
     FRunning = true;
-    FQt->exec();
+    status = FQt->exec();
     FRunning = false;
   }
+  if (status != 0) {
+    // The toolkit gave up, as on a lost display: free, but do not tear down.
+    EndedFromInside();
+    return status;
+  }
   Shutdown();
+  return 0;
 }
 
 void TApplication::Terminate() {

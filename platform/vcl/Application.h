@@ -2,15 +2,17 @@
 // TApplication: the program's application object. It owns the forms, runs
 // the event loop until the main form closes, and destroys the forms after.
 //
-// The toolkit may also end the process itself, with exit() from inside its
-// event processing: Qt's X11 plugin does when the connection to the X server
-// breaks (the server died, the user logged out), after one line on standard
-// error. The forms' OnDestroy handlers still run then, from an exit handler,
-// so the program frees what it holds outside the process (its stream on the
-// sound server). The windows and the toolkit are not deleted on that path:
-// deleting them under the running event loop, on a dead connection, is a
-// crash. So the application object is never deleted, and they stay
-// reachable from it until the process is gone.
+// When the connection to the display breaks (the server died, the user
+// logged out), the toolkit says one line on standard error and then either
+// ends the process itself, with exit() from inside its event processing (Qt's
+// X11 plugin up to 6.10), or ends the event loop with status 1 (from 6.11).
+// The forms' OnDestroy handlers run on both paths, from an exit handler or
+// after the loop, so the program frees what it holds outside the process (its
+// stream on the sound server), and the status reaches the process. The
+// windows and the toolkit are not deleted on those paths: deleting them on a
+// dead connection, under the running event loop, is a crash. So the
+// application object is never deleted, and they stay reachable from it until
+// the process is gone.
 #pragma once
 
 #include "Form.h"
@@ -43,8 +45,9 @@ public:
   // Shows the main form and runs the event loop until it closes or Terminate
   // is called; then runs every form's OnDestroy, deletes the forms (newest
   // first) and shuts the toolkit down. After a Terminate before Run, the main
-  // form is never shown.
-  void Run();
+  // form is never shown. Returns the loop's status, for the process: 0, or
+  // the toolkit's failure (then only the OnDestroy handlers run; see above).
+  int Run();
 
   // Asks the event loop to end; before Run, the loop ends as it starts.
   void Terminate();
