@@ -5,6 +5,7 @@
 #include "DesktopIdentity.h"
 #include "FormLoader.h"
 #include "ToolkitMessages.h"
+#include "ToolkitStart.h"
 #include "Translations.h"
 #include "WaylandLoss.h"
 #include "X11Loss.h"
@@ -34,7 +35,9 @@ void TApplication::Initialize() {
   // meter's small frames less. Only the player's default: a setting of the
   // user's own stands.
   setenv("QT_XCB_NO_MITSHM", "1", 0);
+  HoldToolkitMessagesWhileStarting();
   FQt = std::make_unique<QApplication>(qtArgc, qtArgv);
+  ToolkitStarted();
   ApplyDesktopIdentity();
   LoadQtTranslations();
   SayLostXConnectionOnce();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -173,6 +174,44 @@ TEST_F(PlayerCommandLine, AnAnswerThatCannotBeWrittenIsStatusOne) {
     const Outcome run = Run({option}, {}, "/dev/full");
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Err, "spectrum: standard output: No space left on device\n");
+  }
+}
+
+// Started with no display, or one that refuses the connection: one line
+// naming what was tried, status 1, no abort, and the sound server never
+// reached; none of the toolkit's notes beside it.
+TEST_F(PlayerCommandLine, NoDisplayIsOneLineAndStatusOne) {
+  ASSERT_FALSE(std::filesystem::exists("/tmp/.X11-unix/X987")) << "display :987 is taken";
+  const std::string nowhere = FDir.File("wayland-0");
+  const struct {
+    std::vector<std::string> Env;
+    std::vector<std::string> Args;
+    std::string Line;
+  } cases[] = {
+      {{},
+       {},
+       "spectrum: no display to open the window on: "
+       "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+      {{},
+       {"song.mp3"},
+       "spectrum: no display to open the window on: "
+       "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+      // A file named like an option, after --, is a file to play.
+      {{"DISPLAY=:987"},
+       {"--", "-h"},
+       "spectrum: cannot connect to the display (DISPLAY=':987', WAYLAND_DISPLAY not set)"},
+      {{"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=" + nowhere},
+       {"song.mp3"},
+       "spectrum: cannot connect to the display (DISPLAY not set, WAYLAND_DISPLAY='" + nowhere +
+           "', QT_QPA_PLATFORM='wayland')"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Line);
+    const Outcome run = Run(c.Args, c.Env);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, c.Line + "\n");
+    EXPECT_FALSE(FServer.Contacted());
   }
 }
 
