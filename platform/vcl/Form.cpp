@@ -7,7 +7,9 @@
 #include <QCloseEvent>
 #include <QColor>
 #include <QIcon>
+#include <QKeySequence>
 #include <QPalette>
+#include <QShortcut>
 
 namespace {
 
@@ -37,6 +39,13 @@ Qt::WindowFlags FlagsFor(TForm::TFormBorderStyle style) {
 TForm::TForm() : QWidget(nullptr) {
   setAttribute(Qt::WA_QuitOnClose, true);
   SetColor(FColor);
+  // The desktop's standard keys (Ctrl+W and Ctrl+Q on Linux desktops) close
+  // the form as its close button does; Quit closes the main form.
+  new QShortcut(QKeySequence::Close, this, this, [this] { close(); });
+  new QShortcut(QKeySequence::Quit, this, this, [this] {
+    TForm* main = Application ? Application->MainForm() : nullptr;
+    (main ? main : this)->close();
+  });
 }
 
 void TForm::SetLeft(int left) {

@@ -2,7 +2,8 @@
 // TForm: a top-level window whose layout, components and event handlers come
 // from its form description (see FormLoader.h). A form class derived from it
 // declares its component references as Q_PROPERTYs and its handlers as
-// Q_INVOKABLE methods, so the description can reach both by name.
+// Q_INVOKABLE methods, so the description can reach both by name. The
+// desktop's standard Close and Quit keys close it as its close button does.
 #pragma once
 
 #include "Graphics.h"

@@ -116,6 +116,18 @@ case_command_line() {
     stop_recording; expect_tone "$TONE_HZ"
 }
 
+# The desktop's standard Quit and Close keys close the window as its close
+# button does: the stream leaves the server, status 0.
+case_close_keys() {
+    setup; "$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" 6 0.5 || fail "no fixture"
+    local key
+    for key in ctrl+q ctrl+w; do
+        start_player "$st/tone.wav"
+        expect_meter 5 --lit "$TONE_BAND:$TONE_SEGMENTS"
+        close_window 1000 "$key"
+    done
+}
+
 # A click on the meter hides the peak markers, a second one shows them again.
 case_click() {
     x11_only; setup; "$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" 6 0.5 || fail "no fixture"

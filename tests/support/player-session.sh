@@ -349,10 +349,15 @@ expect_meter() {
     done
 }
 
-# request_close: ask the main window to close as its close button does
-# (X11: WM_DELETE_WINDOW; Wayland: xdg_toplevel close, through sway).
+# request_close [KEY]: ask the main window to close as its close button does
+# (X11: WM_DELETE_WINDOW; Wayland: xdg_toplevel close, through sway), or with
+# KEY (ctrl+q ...) pressed in it.
 request_close() {
-    if [ "$E2E_DISPLAY" = x11 ]; then "$S/wm-delete.py" "$win" || fail "cannot send WM_DELETE_WINDOW"
+    if [ -n "${1:-}" ]; then
+        if [ "$E2E_DISPLAY" = x11 ]; then xdotool windowfocus --sync "$win" || fail "cannot focus the window"
+        else swaymsg "[con_id=$win] focus" >/dev/null || fail "sway cannot focus the window"; fi
+        press "$1"
+    elif [ "$E2E_DISPLAY" = x11 ]; then "$S/wm-delete.py" "$win" || fail "cannot send WM_DELETE_WINDOW"
     else swaymsg "[con_id=$win] kill" >/dev/null || fail "sway cannot close the window"; fi
 }
 
@@ -371,13 +376,14 @@ wait_exit() {
 
 no_stream() { [ "$(sink_inputs)" -eq 0 ]; }
 
-# close_window [TIMEOUT_MS]: the close button; the player must exit with status 0
-# within the time (default 1000 ms), and, on a server that still answers, its
-# stream must have left the server within a second of the close.
-# shellcheck disable=SC2120  # the argument is optional
+# close_window [TIMEOUT_MS [KEY]]: the close button (or KEY, see request_close);
+# the player must exit with status 0 within the time (default 1000 ms), and,
+# on a server that still answers, its stream must have left the server within
+# a second of the close.
+# shellcheck disable=SC2120  # the arguments are optional
 close_window() {
     local t0; t0=$(now_ms)
-    request_close
+    request_close "${2:-}"
     if [ "$server" = up ]; then
         wait_for 1000 no_stream || fail "stream still on the server 1 s after close"
     fi
