@@ -8,8 +8,8 @@
 
 const char* const kPlayerHelp =
     "Plays the audio file FILE on the default sound output and shows a live 16-band meter of it\n"
-    "in a small window; closing the window ends the program. With no FILE, an open-file dialog\n"
-    "asks for one.\n"
+    "in a small window; closing the window (or Ctrl+W, Ctrl+Q) ends the program. With no FILE,\n"
+    "an open-file dialog asks for one.\n"
     "\n"
     "  -h, --help  print this help and exit\n"
     "  --version   print the version and exit\n"
@@ -18,7 +18,8 @@ const char* const kPlayerHelp =
     "The toolkit's own options (-platform, -display, -style ...) are not read; its environment\n"
     "is (QT_QPA_PLATFORM, QT_SCALE_FACTOR ...).\n"
     "\n"
-    "Exit status: 0 when the window is closed or the dialog cancelled, 2 for bad arguments.";
+    "Exit status: 0 when the window is closed or the dialog cancelled, 1 when no display can be\n"
+    "reached or the display goes away, 2 for bad arguments.";
 
 std::optional<PlayerArguments> ParsePlayerArguments(int argc, char** argv, std::string& error) {
   PlayerArguments args;

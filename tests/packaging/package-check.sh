@@ -177,9 +177,12 @@ EOF
 }
 
 check_player() {
-  # The player reads no command line: it starts and waits in its file dialog. Still running
-  # after a second means it loaded its libraries, Qt plugins and form, and came up without a
-  # sound server.
+  local version
+  version=$("$root/usr/bin/spectrum" --version)
+  [ "$version" = "spectrum $PKG_VERSION" ] || fail "spectrum --version says '$version'"
+  # With no file named, the player starts and waits in its file dialog. Still running after a
+  # second means it loaded its libraries, Qt plugins and form, and came up without a sound
+  # server.
   local work=$PKG_STATE/player
   mkdir -p "$work" && chmod 700 "$work"
   env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION \
@@ -286,18 +289,20 @@ step_docs() {
   zcat "$doc/changelog.gz" | grep -q "^ -- $PKG_MAINTAINER  .*$(date -u -R -d "$PKG_RELEASE_DATE 12:00" | cut -c1-16)" ||
     fail "changelog trailer lacks $PKG_MAINTAINER or $PKG_RELEASE_DATE"
 
-  # Every option the renderer's help names is documented in its page.
-  if has_program spectrum-render; then
+  # Every option a program's help names is documented in its page.
+  local program
+  for program in spectrum spectrum-render; do
+    has_program "$program" || continue
     local usage flag page_text
-    usage=$("$root/usr/bin/spectrum-render" --help)
-    page_text=$(render_page spectrum-render)
+    usage=$("$root/usr/bin/$program" --help)
+    page_text=$(render_page "$program")
     local flags
     flags=$(grep -oE -- '--[a-z][a-z-]*' <<<"$usage" | sort -u)
-    [ -n "$flags" ] || fail "spectrum-render's usage names no options: $usage"
+    [ -n "$flags" ] || fail "$program's usage names no options: $usage"
     for flag in $flags; do
-      grep -q -- "$flag" <<<"$page_text" || fail "spectrum-render(1) does not document $flag"
+      grep -q -- "$flag" <<<"$page_text" || fail "$program(1) does not document $flag"
     done
-  fi
+  done
   finish
 }
 
