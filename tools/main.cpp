@@ -6,6 +6,7 @@
 #include "FramePng.h"
 #include "FrameSource.h"
 #include "LevelsCsv.h"
+#include "OneLine.h"
 #include "OutputClash.h"
 #include "RenderArguments.h"
 #include "TickRenderer.h"
@@ -19,13 +20,20 @@
 
 namespace {
 
+// Every message is one line, whatever a name, an option or a reason holds.
+void Say(const std::string& message) {
+  const std::string line = "spectrum-render: " + OneLine(message) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
 int Fail(const std::string& file, const std::string& reason) {
-  std::fprintf(stderr, "spectrum-render: %s: %s\n", file.c_str(), reason.c_str());
+  Say(file + ": " + reason);
   return 1;
 }
 
 int BadArguments(const std::string& error) {
-  std::fprintf(stderr, "spectrum-render: %s\n%s\n", error.c_str(), kRenderUsage);
+  Say(error);
+  std::fprintf(stderr, "%s\n", kRenderUsage);
   return 2;
 }
 

@@ -2,6 +2,8 @@
 // A message handler in front of Qt's own.
 #include "ToolkitMessages.h"
 
+#include "OneLine.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -18,25 +20,9 @@ struct Said {
 // Never destroyed: the toolkit may still speak while the process exits.
 Said* const gSaid = new Said();
 
-// Control characters (C0 and DEL) as C escapes.
+// Qt's messages are UTF-16; the rule is written for UTF-8 bytes.
 QString Escaped(const QString& message) {
-  QString line;
-  line.reserve(message.size());
-  for (const QChar c : message) {
-    const char16_t u = c.unicode();
-    if (u >= 0x20 && u != 0x7F) {
-      line += c;
-    } else if (u == u'\n') {
-      line += QLatin1String("\\n");
-    } else if (u == u'\t') {
-      line += QLatin1String("\\t");
-    } else if (u == u'\r') {
-      line += QLatin1String("\\r");
-    } else {
-      line += QStringLiteral("\\x%1").arg(unsigned(u), 2, 16, QLatin1Char('0'));
-    }
-  }
-  return line;
+  return QString::fromStdString(OneLine(message.toStdString()));
 }
 
 void SayOnce(QtMsgType type, const QMessageLogContext& context, const QString& message) {

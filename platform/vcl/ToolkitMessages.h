@@ -3,8 +3,8 @@
 // cause, as the program's own messages are.
 #pragma once
 
-// From here on, a message of Qt's is one line (control characters in it, as
-// in a file name, are shown escaped: \n, \t, \x1b ...), and one said again
+// From here on, a message of Qt's is one line (shown as OneLine shows it, as
+// the program's own messages are: \n, \x1b, \u009b ...), and one said again
 // right after itself is not said twice: when the connection to the display
 // breaks, Qt's Wayland plugin may find it on two threads at once. Call
 // before the toolkit starts.

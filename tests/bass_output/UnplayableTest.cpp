@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Files the library cannot play: each gives no stream and exactly one line
-// on standard error naming it (control characters in the name shown
-// escaped, so one failure stays one line and cannot drive the terminal);
+// on standard error naming it (controls and bytes that are not UTF-8 in the
+// name shown escaped, so one failure stays one line and cannot drive the
+// terminal);
 // such a stream cannot be played and has no data.
 #include "HostileFiles.h"
 #include "OnServer.h"
@@ -35,6 +36,12 @@ std::vector<UnplayableFile> UnplayableFiles() {
       {"\x1b[31mred\x1b[0m.wav", junk, "\\x1b[31mred\\x1b[0m.wav"},
       {"bell\a\x01\x1f.wav", junk, "bell\\x07\\x01\\x1f.wav"},
       {"del\x7f.wav", junk, "del\\x7f.wav"},
+      // C1 controls as UTF-8 and as raw bytes, bytes that are not UTF-8, and
+      // names that are plain UTF-8.
+      {"nel\xc2\x85-csi\xc2\x9b[2J.wav", junk, "nel\\u0085-csi\\u009b[2J.wav"},
+      {"raw\x85\x9b[2J.wav", junk, "raw\\x85\\x9b[2J.wav"},
+      {"M\xfcller\xff.mp3", junk, "M\\xfcller\\xff.mp3"},
+      {"Müller 音楽.mp3", junk, "Müller 音楽.mp3"},
   };
   for (const HostileFile& file : HostileFiles())
     if (file.outcome == Outcome::Fails)
@@ -66,6 +73,8 @@ TEST_P(Unplayable, GiveNoStreamAndOneLineNamingThem) {
     EXPECT_TRUE(std::none_of(text.begin(), text.end() - 1, [](char c) {
       return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
     })) << text;
+    EXPECT_EQ(text.find("\xc2\x85"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\xc2\x9b"), std::string::npos) << text;
     // A failed stream cannot be played and has no data.
     EXPECT_FALSE(BASS_StreamPlay(stream, FALSE, 0));
     std::vector<float> fft(kFft2048Bins);

@@ -150,6 +150,18 @@ void ExpectWholeFramesOnly(const fs::path& dir) {
   EXPECT_LT(count, kToneTicks);
 }
 
+// Messages hold no control but the newline ending each line: no C0, no DEL,
+// no C1 as UTF-8 (raw C1 bytes are not UTF-8 and are escaped as well).
+void ExpectNoControls(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    EXPECT_TRUE((byte >= 0x20 && byte != 0x7F) || byte == '\n') << i << " in " << text;
+    EXPECT_FALSE(byte == 0xC2 && i + 1 < text.size() &&
+                 static_cast<unsigned char>(text[i + 1]) <= 0x9F)
+        << i << " in " << text;
+  }
+}
+
 TEST(SpectrumRenderHostile, RefusesBadArgumentsAndNeverLosesOutputOrInput) {
   const std::string range = "from 0 to 1000000000";
   const std::string full = "No space left on device";
@@ -187,6 +199,16 @@ TEST(SpectrumRenderHostile, RefusesBadArgumentsAndNeverLosesOutputOrInput) {
       {"--frames a --frames b tone.wav", 2, {}, "--frames given twice"},
       {"--seconds 1 --seconds 1 tone.wav", 2, {}, "--seconds given twice"},
       {"--levels '' tone.wav", 2, {}, "--levels needs a value"},
+      // Names and values that would break the line or drive the terminal are
+      // shown escaped; plain UTF-8 is shown as it is.
+      {"'nope\n\x1b[31mred.wav'", 1, {}, "nope\\n\\x1b[31mred.wav: cannot open"},
+      {"'--bogus\x1b[2J' tone.wav", 2, {}, "unknown option --bogus\\x1b[2J\n"},
+      {"--seconds '\xc2\x85\xc2\x9b[2J' tone.wav", 2, {}, "not '\\u0085\\u009b[2J'"},
+      {"'raw\x85\x9b[2J M\xfcller\\.wav'",
+       1,
+       {},
+       "raw\\x85\\x9b[2J M\\xfcller\\\\.wav: cannot open"},
+      {"'Müller 音楽.wav'", 1, {}, "spectrum-render: Müller 音楽.wav: cannot open"},
       // Outputs that are the input, or one another.
       {"--levels tone.wav tone.wav", 2, {}, "--levels tone.wav is the input file tone.wav"},
       {"--levels link.wav tone.wav", 2, {}, "is the input file"},
@@ -227,8 +249,11 @@ TEST(SpectrumRenderHostile, RefusesBadArgumentsAndNeverLosesOutputOrInput) {
     } else {
       EXPECT_NE(run.Err.find(c.Err), std::string::npos) << run.Err;
     }
+    ExpectNoControls(run.Err);
+    if (c.Status != 0) {
+      EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), c.Status) << run.Err;
+    }
     if (c.Status == 1) {
-      EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
       if (c.Where == Disk::Small) {
         EXPECT_NE(run.Err.find(full), std::string::npos) << run.Err;
       }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The toolkit's messages: one line each, control characters escaped, and a
+// The toolkit's messages: one line each, controls escaped, and a
 // cause found twice at once said once.
 #include "ToolkitMessages.h"
 
@@ -19,10 +19,12 @@ TEST(ToolkitMessages, OneLineEachAndARepeatSaidOnce) {
     qWarning("The connection broke.");
     qWarning("The connection broke."); // the same cause, found again at once
     qWarning("cannot open %s", "a\nb\tc\r\x1b[31m\x7f.wav");
+    qWarning("cannot open %s", "M\xc3\xbcller \xc2\x85\xc2\x9b[2J\\.wav");
     qWarning("The connection broke."); // after another message: said again
   });
   EXPECT_EQ(said, "The connection broke.\n"
                   "cannot open a\\nb\\tc\\r\\x1b[31m\\x7f.wav\n"
+                  "cannot open M\xc3\xbcller \\u0085\\u009b[2J\\\\.wav\n"
                   "The connection broke.\n");
 }
 
