@@ -3,12 +3,14 @@
 #include "LevelsCsv.h"
 
 #include "BandLevels.h"
+#include "RenderArguments.h"
 
 #include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 LevelsCsv::~LevelsCsv() {
-  if (FFile)
+  if (FFile && FFile != stdout)
     std::fclose(FFile);
 }
 
@@ -19,10 +21,20 @@ bool LevelsCsv::Check(bool ok) {
 }
 
 bool LevelsCsv::Open(const std::string& path) {
+  if (path == kStandardOutputName) {
+    FFile = stdout;
+  } else {
+    const int fd = FTemporary.Create(path, FError);
+    if (fd < 0)
+      return false;
+    errno = 0;
+    FFile = ::fdopen(fd, "w");
+    if (!Check(FFile != nullptr)) {
+      ::close(fd);
+      return false;
+    }
+  }
   errno = 0;
-  FFile = std::fopen(path.c_str(), "w");
-  if (!Check(FFile != nullptr))
-    return false;
   bool ok = std::fputs("frame,time_ms", FFile) >= 0;
   for (int b = 0; ok && b < kBandCount; ++b)
     ok = std::fprintf(FFile, ",b%d", b) >= 0;
@@ -40,14 +52,15 @@ bool LevelsCsv::Row(long tick, long timeMs, const float* levels, int count) {
 bool LevelsCsv::Close() {
   if (!FFile)
     return true;
-  errno = 0;
-  const bool flushed = std::fflush(FFile) == 0 && !std::ferror(FFile);
-  if (!Check(flushed)) {
-    std::fclose(FFile);
-    FFile = nullptr;
-    return false;
-  }
-  const bool closed = std::fclose(FFile) == 0;
+  std::FILE* const file = FFile;
   FFile = nullptr;
-  return Check(closed);
+  errno = 0;
+  const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
+  if (file == stdout)
+    return Check(flushed);
+  // fclose can be the first to report that the data did not fit.
+  const bool closed = std::fclose(file) == 0;
+  if (!Check(flushed && closed))
+    return false;
+  return FTemporary.Commit(FError);
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "OutputClash.h"
 
+#include "RenderArguments.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <sys/stat.h>
@@ -57,6 +59,18 @@ bool IsFrameIn(const std::string& path, const Place& dir) {
   return IsFrameName(resolved.filename().string()) && SameFile(Locate(resolved.parent_path()), dir);
 }
 
+// The first frame file in dir, if it holds any.
+std::string FirstFrameIn(const std::string& dir) {
+  std::error_code failed;
+  std::string first;
+  for (fs::directory_iterator it(dir, failed), end; !failed && it != end; it.increment(failed)) {
+    const std::string name = it->path().filename().string();
+    if (IsFrameName(name) && (first.empty() || name < first))
+      first = name;
+  }
+  return first;
+}
+
 } // namespace
 
 std::string FramePath(const std::string& dir, long tick) {
@@ -65,8 +79,9 @@ std::string FramePath(const std::string& dir, long tick) {
   return (fs::path(dir) / name).string();
 }
 
-std::string FindOutputClash(const std::string& input, const std::string& levels,
+std::string FindOutputClash(const std::string& input, const std::string& levelsPath,
                             const std::string& framesDir) {
+  const std::string levels = levelsPath == kStandardOutputName ? std::string() : levelsPath;
   const Place source = Locate(input);
   if (!levels.empty() && SameFile(Locate(levels), source))
     return "--levels " + levels + " is the input file " + input;
@@ -79,5 +94,9 @@ std::string FindOutputClash(const std::string& input, const std::string& levels,
     return "--levels " + levels + " is the --frames folder";
   if (!levels.empty() && IsFrameIn(levels, frames))
     return "--levels " + levels + " is one of the --frames files in " + framesDir;
+  const std::string earlier = FirstFrameIn(framesDir);
+  if (!earlier.empty())
+    return "--frames " + framesDir + " already holds frames (" + earlier +
+           "): remove them or choose another folder";
   return {};
 }

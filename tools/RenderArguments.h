@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The command line of spectrum-render:
-//   spectrum-render [--levels FILE.csv] [--frames DIR] [--seconds S] [--] AUDIOFILE
+//   spectrum-render [--levels FILE.csv|-] [--frames DIR] [--seconds S] [--] AUDIOFILE
 #pragma once
 
 #include <optional>
@@ -8,7 +8,7 @@
 
 struct RenderArguments {
   std::string AudioFile;
-  std::string LevelsFile; // empty: no CSV
+  std::string LevelsFile; // empty: no CSV; kStandardOutputName: standard output
   std::string FramesDir;  // empty: no PNGs
   long long LimitUs = -1; // keep ticks at or before this many microseconds; -1: all
   bool Help = false;
@@ -16,7 +16,10 @@ struct RenderArguments {
 };
 
 inline constexpr const char* kRenderUsage =
-    "usage: spectrum-render [--levels FILE.csv] [--frames DIR] [--seconds S] [--] AUDIOFILE";
+    "usage: spectrum-render [--levels FILE.csv|-] [--frames DIR] [--seconds S] [--] AUDIOFILE";
+
+// The --levels value that means standard output.
+inline constexpr const char* kStandardOutputName = "-";
 
 // What the program and each option do; --help prints it after the usage line.
 extern const char* const kRenderHelp;

@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // spectrum-render: the player's meter pipeline run over a file without a
 // display or sound server, writing band levels as CSV and frames as PNGs.
-// Nothing is written before the outputs are known not to clash with the input
-// or each other; the first write that fails ends the run with status 1.
+// Nothing is written before the outputs are known not to clash with the input,
+// each other or an earlier run's frames; the first write that fails ends the
+// run with status 1. Every file appears only when whole: an interrupted or
+// failed run leaves no temporary and no cut file.
 #include "FramePng.h"
 #include "FrameSource.h"
 #include "LevelsCsv.h"
 #include "OneLine.h"
 #include "OutputClash.h"
 #include "RenderArguments.h"
+#include "TemporaryFile.h"
 #include "TickRenderer.h"
 #include "WholeFile.h"
 
@@ -60,6 +63,7 @@ int main(int argc, char** argv) {
   if (!clash.empty())
     return BadArguments(clash);
 
+  RemoveTemporariesOnSignals();
   auto source = FrameSource::OpenFile(args->AudioFile, TickRenderer::kRate, error);
   if (!source)
     return Fail(args->AudioFile, error);
@@ -69,9 +73,11 @@ int main(int argc, char** argv) {
     if (failed)
       return Fail(args->FramesDir, failed.message());
   }
+  const std::string levelsName =
+      args->LevelsFile == kStandardOutputName ? "standard output" : args->LevelsFile;
   LevelsCsv csv;
   if (!args->LevelsFile.empty() && !csv.Open(args->LevelsFile))
-    return Fail(args->LevelsFile, csv.Error());
+    return Fail(levelsName, csv.Error());
 
   TickRenderer renderer(*source, !args->FramesDir.empty());
   while (renderer.Next()) {
@@ -80,7 +86,7 @@ int main(int argc, char** argv) {
       break;
     if (!args->LevelsFile.empty() &&
         !csv.Row(tick, tick * TickRenderer::kTickMs, renderer.Levels().data(), kBandCount))
-      return Fail(args->LevelsFile, csv.Error());
+      return Fail(levelsName, csv.Error());
     if (!args->FramesDir.empty()) {
       const std::string path = FramePath(args->FramesDir, tick);
       const QByteArray png = EncodeFramePng(renderer.Frame());
@@ -91,6 +97,6 @@ int main(int argc, char** argv) {
     }
   }
   if (!csv.Close())
-    return Fail(args->LevelsFile, csv.Error());
+    return Fail(levelsName, csv.Error());
   return 0;
 }

@@ -1,20 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // spectrum-render given hostile arguments and outputs: malformed or repeated
-// options, outputs that are the input or each other, and outputs on a file
-// system that fills up. Whatever happens, the input is never changed, bad
-// arguments write nothing, and a failed write ends the run with status 1 and
-// one line that names the file and the system's reason.
+// options, names that hold controls, outputs that are the input or each other
+// or an earlier run's frames, outputs on a file system that fills up, and runs
+// interrupted by a signal. Whatever happens, the input is never changed, bad
+// arguments write nothing, a failed write ends the run with status 1 and one
+// line that names the file and the system's reason, and no run leaves a
+// temporary file or a cut CSV.
 #include "SoundFiles.h"
 
 #include <QImage>
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <sndfile.h>
+#include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +28,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr long kToneTicks = 53; // 2 s: ceil((88200 + 2048) / 1764) + 1
+constexpr long kNoCsv = -2;     // Rows: l.csv must not be there
 
 std::string Quote(const std::string& s) {
   return "'" + s + "'";
@@ -40,7 +45,7 @@ std::string Slurp(const fs::path& path) {
 std::map<std::string, std::string> Snapshot(const fs::path& dir) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    const std::string name = fs::relative(entry.path(), dir).string();
+    const std::string name = entry.path().lexically_relative(dir).string();
     if (entry.is_symlink())
       files[name] = "-> " + fs::read_symlink(entry.path()).string();
     else if (entry.is_regular_file())
@@ -52,8 +57,9 @@ std::map<std::string, std::string> Snapshot(const fs::path& dir) {
 }
 
 // The scratch folder every case starts from: a 2 s tone, a 40 s silence (1000 CSV rows, 37 KB),
-// other names for the tone (a symlink, a hard link, a name starting with '-'), and a frames folder
-// f/ that already holds a WAV file under a frame's name.
+// other names for the tone (a symlink, a hard link, a name starting with '-'), a frames folder
+// f/ that already holds a WAV file under a frame's name, a folder other/ holding a file that is no
+// frame, the CSV old.csv of an earlier run, and link.csv, a symlink to a CSV in sub/.
 void MakeFixture(const ScratchDir& dir) {
   ASSERT_TRUE(WriteSound(dir.File("tone.wav"), {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1}, 88200,
                          [](long i, int) { return static_cast<float>(0.5 * std::sin(0.1 * i)); }));
@@ -65,6 +71,11 @@ void MakeFixture(const ScratchDir& dir) {
   fs::create_directories(dir.File("f"));
   fs::create_directories(dir.File("sub"));
   fs::copy_file(dir.File("tone.wav"), dir.File("f/frame_00003.png"));
+  fs::create_directories(dir.File("other"));
+  std::ofstream(dir.File("other/notes.txt")) << "not a frame\n";
+  std::ofstream(dir.File("old.csv")) << "frame,time_ms\n0,0\n";
+  std::ofstream(dir.File("sub/out.csv")) << "frame,time_ms\n0,0\n";
+  fs::create_symlink("sub/out.csv", dir.File("link.csv"));
   fs::create_directories(dir.File("small"));
   fs::create_directories(dir.File("after"));
 }
@@ -101,6 +112,7 @@ struct Outcome {
 enum class Disk {
   Plain,     // the scratch folder as it is
   Small,     // small/ is a tmpfs of a few pages, copied to after/ when the run ends
+  FileLimit, // no file may grow past 20000 bytes (RLIMIT_FSIZE)
   FullStdout // standard output is /dev/full
 };
 
@@ -113,6 +125,8 @@ Outcome RenderIn(const ScratchDir& dir, const std::string& args, Disk disk) {
                "sh -c "
                "'mount -t tmpfs -o size=16k tmpfs small || exit 99; \"$0\" \"$@\"; s=$?; "
                "cp -a small/. after/; exit $s' ";
+  if (disk == Disk::FileLimit)
+    command += "prlimit --fsize=20000 ";
   command += Quote(SPECTRUM_RENDER) + " " + args + " 2>" + Quote(err) + " >" +
              (disk == Disk::FullStdout ? std::string("/dev/full") : Quote(out));
   const int status = std::system(command.c_str());
@@ -127,10 +141,9 @@ long CsvRows(const std::string& path) {
   return static_cast<long>(std::count(text.begin(), text.end(), '\n')) - 1;
 }
 
-// What a run on the full tmpfs left: only whole frames, ticks 0 .. n-1 with n
-// short of the file's ticks (the run stopped at the first failure), no
-// temporary files.
-void ExpectWholeFramesOnly(const fs::path& dir) {
+// What a run that stopped early left: only whole frames, ticks 0 .. n-1 with n
+// short of the file's ticks, no temporary files.
+void ExpectWholeFramesOnly(const fs::path& dir, long ticks) {
   long count = 0;
   for (const auto& entry : fs::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
@@ -147,7 +160,16 @@ void ExpectWholeFramesOnly(const fs::path& dir) {
         << name << " missing: frames are not ticks 0.." << count - 1;
   }
   EXPECT_GT(count, 0);
-  EXPECT_LT(count, kToneTicks);
+  EXPECT_LT(count, ticks);
+}
+
+// Hidden names under dir: what a temporary would have left.
+std::vector<std::string> Temporaries(const fs::path& dir) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(dir))
+    if (entry.path().filename().string().front() == '.')
+      found.push_back(entry.path().string());
+  return found;
 }
 
 // Messages hold no control but the newline ending each line: no C0, no DEL,
@@ -171,7 +193,9 @@ TEST(SpectrumRenderHostile, RefusesBadArgumentsAndNeverLosesOutputOrInput) {
     std::vector<std::string> Out; // each found on standard output
     std::string Err;              // found on standard error ("": it stays empty)
     Disk Where = Disk::Plain;
-    long Rows = -1; // rows of l.csv after the run, or -1
+    long Rows = -1;         // rows of l.csv after the run, kNoCsv, or -1
+    bool Unchanged = false; // the folder is as it was (always so for status 2)
+    long OutRows = -1;      // CSV rows on standard output, or -1
   } cases[] = {
       // Options.
       {"--version", 0, {"spectrum-render " SPECTRUM_VERSION "\n"}, ""},
@@ -209,6 +233,19 @@ TEST(SpectrumRenderHostile, RefusesBadArgumentsAndNeverLosesOutputOrInput) {
        {},
        "raw\\x85\\x9b[2J M\\xfcller\\\\.wav: cannot open"},
       {"'Müller 音楽.wav'", 1, {}, "spectrum-render: Müller 音楽.wav: cannot open"},
+      // "-" is standard output, written as it goes, and no file.
+      {"--levels - tone.wav",
+       0,
+       {"frame,time_ms,b0,", "\n52,2080,0,0,"},
+       "",
+       Disk::Plain,
+       -1,
+       true,
+       kToneTicks},
+      {"--levels - tone.wav", 1, {}, "standard output: " + full, Disk::FullStdout, -1, true},
+      // A frames folder that holds frames already is refused; other files do not count.
+      {"--frames f tone.wav", 2, {}, "--frames f already holds frames (frame_00003.png)"},
+      {"--frames other --seconds 0.2 tone.wav", 0, {}, ""},
       // Outputs that are the input, or one another.
       {"--levels tone.wav tone.wav", 2, {}, "--levels tone.wav is the input file tone.wav"},
       {"--levels link.wav tone.wav", 2, {}, "is the input file"},
@@ -222,9 +259,14 @@ TEST(SpectrumRenderHostile, RefusesBadArgumentsAndNeverLosesOutputOrInput) {
       {"--levels f --frames f tone.wav", 2, {}, "is the --frames folder"},
       // Outputs that cannot be written.
       {"--levels /dev/full tone.wav", 1, {}, "/dev/full: " + full},
-      {"--levels small/l.csv long.wav", 1, {}, "small/l.csv: " + full, Disk::Small},
+      // A CSV is whole or absent, and an earlier one stays as it was.
+      {"--levels small/l.csv long.wav", 1, {}, "small/l.csv: " + full, Disk::Small, -1, true},
+      {"--levels l.csv long.wav", 1, {}, "l.csv: File too large", Disk::FileLimit, -1, true},
+      {"--levels old.csv long.wav", 1, {}, "old.csv: File too large", Disk::FileLimit, -1, true},
+      // A symlink stays one: the CSV it leads to is replaced (checked below).
+      {"--levels link.csv tone.wav", 0, {}, ""},
       {"--frames small/f tone.wav", 1, {}, "small/f/frame_000", Disk::Small},
-      {"--levels l.csv --frames small tone.wav", 1, {}, full, Disk::Small},
+      {"--levels l.csv --frames small tone.wav", 1, {}, full, Disk::Small, kNoCsv},
   };
 
   std::string noTmpfs;
@@ -263,18 +305,71 @@ TEST(SpectrumRenderHostile, RefusesBadArgumentsAndNeverLosesOutputOrInput) {
       EXPECT_NE(run.Err.find("usage: spectrum-render"), std::string::npos) << run.Err;
       EXPECT_EQ(after, before) << "bad arguments changed the folder";
     }
-    for (const char* input : {"tone.wav", "long.wav", "-dash.wav", "f/frame_00003.png"})
+    if (c.Unchanged) {
+      EXPECT_EQ(after, before) << "the run changed the folder";
+    }
+    EXPECT_EQ(Temporaries(dir.Path()), std::vector<std::string>{});
+    for (const char* input : {"tone.wav", "long.wav", "-dash.wav", "f/frame_00003.png",
+                              "other/notes.txt", "old.csv", "link.csv"})
       EXPECT_EQ(after.at(input), before.at(input)) << input << " was changed";
     if (c.Rows >= 0) {
       EXPECT_EQ(CsvRows(dir.File("l.csv")), c.Rows);
+    } else if (c.Rows == kNoCsv) {
+      EXPECT_FALSE(fs::exists(dir.File("l.csv"))) << "a failed run left its CSV";
+    }
+    if (c.Args.find("link.csv") != std::string::npos) {
+      EXPECT_EQ(CsvRows(dir.File("sub/out.csv")), kToneTicks);
+    }
+    if (c.OutRows >= 0) {
+      EXPECT_EQ(static_cast<long>(std::count(run.Out.begin(), run.Out.end(), '\n')) - 1, c.OutRows);
     }
     if (c.Args.find("--frames small") != std::string::npos)
       ExpectWholeFramesOnly(dir.Path() / "after" /
-                            (c.Args.find("small/f") != std::string::npos ? "f" : ""));
+                                (c.Args.find("small/f") != std::string::npos ? "f" : ""),
+                            kToneTicks);
   }
   if (skipped > 0)
     GTEST_SKIP() << skipped << " full-disk cases not run: cannot mount a tmpfs in a private mount "
                  << "namespace (needs root or CAP_SYS_ADMIN): " << noTmpfs;
+}
+
+// SIGINT and SIGTERM at any moment of a run: the process ends by that signal
+// (a shell reports 130 and 143), leaving whole frames of ticks 0 .. n-1, no
+// CSV and no temporary. The signal comes right after a frame has appeared, so
+// it often meets the next frame or the CSV half-written.
+TEST(SpectrumRenderHostile, ASignalLeavesNoTemporaryAndNoCutCsv) {
+  ScratchDir fixture;
+  constexpr long kSeconds = 300, kRate = 8000;
+  const std::string audio = fixture.File("long.wav");
+  ASSERT_TRUE(WriteSound(audio, {SF_FORMAT_WAV | SF_FORMAT_PCM_U8, kRate, 1}, kSeconds * kRate,
+                         [](long i, int) { return static_cast<float>(0.5 * std::sin(0.1 * i)); }));
+  const long ticks = kSeconds * 25;
+  for (const int signal : {SIGINT, SIGTERM}) {
+    for (int round = 0; round < 10; ++round) {
+      SCOPED_TRACE(std::string(strsignal(signal)) + ", round " + std::to_string(round));
+      ScratchDir dir;
+      const std::string csv = dir.File("l.csv"), frames = dir.File("fr");
+      const char* argv[] = {SPECTRUM_RENDER, "--levels",    csv.c_str(), "--frames",
+                            frames.c_str(),  audio.c_str(), nullptr};
+      pid_t pid = 0;
+      ASSERT_EQ(
+          posix_spawn(&pid, SPECTRUM_RENDER, nullptr, nullptr, const_cast<char**>(argv), environ),
+          0);
+      char first[32];
+      std::snprintf(first, sizeof first, "frame_%05d.png", 1 + 7 * round);
+      while (!fs::exists(fs::path(frames) / first) && ::waitpid(pid, nullptr, WNOHANG) == 0)
+        ::usleep(200);
+      ::usleep(static_cast<useconds_t>(round * 97 % 500));
+      ::kill(pid, signal);
+      int status = 0;
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      ASSERT_TRUE(WIFSIGNALED(status)) << "ended with status " << WEXITSTATUS(status);
+      EXPECT_EQ(WTERMSIG(status), signal);
+      EXPECT_FALSE(fs::exists(csv)) << "an interrupted run left its CSV";
+      EXPECT_EQ(Temporaries(dir.Path()), std::vector<std::string>{});
+      ExpectWholeFramesOnly(frames, ticks);
+    }
+  }
 }
 
 } // namespace
