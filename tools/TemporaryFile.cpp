@@ -114,17 +114,16 @@ TemporaryFile::~TemporaryFile() {
 int TemporaryFile::Create(const std::string& target, std::string& error) {
   Discard();
   FDirect = false;
-  // A symlink keeps pointing at the output: the file it leads to is replaced.
-  std::error_code failed;
-  const std::filesystem::path resolved = std::filesystem::canonical(target, failed);
-  FTarget = failed ? target : resolved.string();
+  FTarget = target;
   struct stat st = {};
-  if (::stat(FTarget.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) {
     error = std::strerror(EISDIR);
     return -1;
   }
-  if (::stat(FTarget.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    // A device, a pipe or a socket: nothing may be put in its place.
+  if (exists && !S_ISREG(st.st_mode)) {
+    // A device, a pipe or a socket (/dev/stdout too): nothing may be put in
+    // its place.
     FDirect = true;
     FPath = FTarget;
     const int fd = ::open(FTarget.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
@@ -132,10 +131,15 @@ int TemporaryFile::Create(const std::string& target, std::string& error) {
       error = std::strerror(errno);
     return fd;
   }
+  // A symlink keeps pointing at the output: the file it leads to is replaced.
+  std::error_code failed;
+  const std::filesystem::path resolved = std::filesystem::canonical(target, failed);
+  if (exists && !failed)
+    FTarget = resolved.string();
   // A name taken (left by an earlier process of the same id) is passed over.
   for (int attempt = 0; attempt < 100; ++attempt) {
     const SignalsHeld held;
-    FPath = TemporaryName(target);
+    FPath = TemporaryName(FTarget);
     FSlot = ArmSlot(FPath);
     if (FSlot < 0)
       break;

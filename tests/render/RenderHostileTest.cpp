@@ -243,6 +243,8 @@ TEST(SpectrumRenderHostile, RefusesBadArgumentsAndNeverLosesOutputOrInput) {
        true,
        kToneTicks},
       {"--levels - tone.wav", 1, {}, "standard output: " + full, Disk::FullStdout, -1, true},
+      // So is a name for it; the file it leads to gets the rows.
+      {"--levels /dev/stdout tone.wav", 0, {}, "", Disk::Plain, -1, true, kToneTicks},
       // A frames folder that holds frames already is refused; other files do not count.
       {"--frames f tone.wav", 2, {}, "--frames f already holds frames (frame_00003.png)"},
       {"--frames other --seconds 0.2 tone.wav", 0, {}, ""},
