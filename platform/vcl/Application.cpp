@@ -4,6 +4,7 @@
 
 #include "DesktopIdentity.h"
 #include "FormLoader.h"
+#include "ScaleFloor.h"
 #include "ToolkitMessages.h"
 #include "ToolkitStart.h"
 #include "Translations.h"
@@ -35,6 +36,7 @@ void TApplication::Initialize() {
   // meter's small frames less. Only the player's default: a setting of the
   // user's own stands.
   setenv("QT_XCB_NO_MITSHM", "1", 0);
+  KeepScaleAtLeastOne();
   HoldToolkitMessagesWhileStarting();
   FQt = std::make_unique<QApplication>(qtArgc, qtArgv);
   ToolkitStarted();

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Check a screenshot of the Spectrum window taken at the display scale in
-QT_SCALE_FACTOR, then check its meter as meter-check.py does.
+QT_SCALE_FACTOR, then check its meter as meter-check.py does. A factor below 1,
+which the toolkit cannot paint, leaves the window at 1.
 Usage: QT_SCALE_FACTOR=R scaled-frame.py SHOT.png [meter-check.py options]
 The paint box covers the device pixels from ceil(8 R) to floor(177 R) across
 and ceil(8 R) to floor(89 R) down; the meter's frame lies centred in it, each
@@ -19,7 +20,7 @@ W, H, BOX = meter_check.W, meter_check.H, meter_check.BOX_X
 
 
 def main():
-    ratio = float(os.environ["QT_SCALE_FACTOR"])
+    ratio = max(1.0, float(os.environ["QT_SCALE_FACTOR"]))
     shot = meter_check.read_png(sys.argv[1]).astype(int)
     left, top = math.ceil(BOX * ratio - 1e-6), math.ceil(BOX * ratio - 1e-6)
     right = math.floor((BOX + W) * ratio + 1e-6)

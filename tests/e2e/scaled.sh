@@ -25,7 +25,5 @@ expect_meter 5 --lit 7:21
 # After it has played out every bar is back at rest: no block of the tone left.
 sleep 3.5
 expect_meter 3 --bars-only
-"$S/wm-delete.py" "$win" || fail "cannot send WM_DELETE_WINDOW"
-wait "$app"; status=$?; app=
-[ "$status" -eq 0 ] || fail "exit status $status after close"
+close_window
 echo "PASS: $case_name"

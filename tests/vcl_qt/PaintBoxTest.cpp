@@ -113,11 +113,17 @@ QString Name(QRgb c) {
 // block of the same whole number of device pixels, centred in the paint box
 // on the owner's background, after any sequence of frames.
 TEST(PaintBoxAtScale, ShowsEveryFrameExactlyInWholeDevicePixels) {
+  // The scale asked for (VCL_TEST_SCALE, see main.cpp), the device pixel
+  // ratio the window gets and the block each pixel becomes. Below 1 the
+  // toolkit cannot paint, and the window stays at 1.
   struct Expected {
+    double asked;
     qreal ratio;
     int block;
   };
-  const Expected table[] = {{1, 1}, {1.25, 1}, {1.5, 1}, {1.75, 1}, {2, 2}, {2.5, 2}, {3, 3}};
+  const Expected table[] = {{0.5, 1, 1},     {0.75, 1, 1},  {0.9, 1, 1},     {1, 1, 1},
+                            {1.25, 1.25, 1}, {1.5, 1.5, 1}, {1.75, 1.75, 1}, {2, 2, 2},
+                            {2.5, 2.5, 2},   {3, 3, 3}};
   QWidget window;
   // The player's paint box. (The offscreen platform grabs as many device
   // pixels as the window has logical ones, so the window is made large
@@ -133,11 +139,14 @@ TEST(PaintBoxAtScale, ShowsEveryFrameExactlyInWholeDevicePixels) {
   box->SetHeight(81);
   window.show();
   Settle(100);
-  const qreal ratio = window.devicePixelRatioF();
+  const QByteArray askedText = qgetenv("VCL_TEST_SCALE");
+  const double asked = askedText.isEmpty() ? 2.0 : askedText.toDouble();
   const auto row = std::find_if(std::begin(table), std::end(table), [&](const Expected& e) {
-    return std::abs(e.ratio - ratio) < 1e-9;
+    return std::abs(e.asked - asked) < 1e-9;
   });
-  ASSERT_NE(row, std::end(table)) << "no expectation for scale " << ratio;
+  ASSERT_NE(row, std::end(table)) << "no expectation for scale " << asked;
+  const qreal ratio = window.devicePixelRatioF();
+  ASSERT_NEAR(ratio, row->ratio, 1e-9) << "asked for " << asked;
   const int s = row->block;
   // The device pixels the paint box covers, and the frame centred in them.
   const int boxLeft = int(std::ceil(8 * ratio)), boxTop = boxLeft;
