@@ -60,6 +60,7 @@ bool Stream::Play(PulseConnection& connection, std::string& error) {
   if (!server->Start(FMediaName, error))
     return false;
   FServer = std::move(server);
+  FHeardMovedAt = std::chrono::steady_clock::now();
   return true;
 }
 
@@ -89,6 +90,7 @@ void Stream::Resume() {
   FHistory.Rewind(FFed);
   FBase = FFed;
   FServer = NewServerStream();
+  FHeardMovedAt = std::chrono::steady_clock::now();
   // Refused at once: Where() says Lost, and the next server is waited for.
   static_cast<void>(FServer->StartNoWait(FMediaName));
 }
@@ -120,7 +122,17 @@ bool Stream::Fft(float* out) {
     }
     return true;
   }
-  FLastHeard = heard;
+  // A position that stands still means the server plays nothing (frozen, or
+  // its sink suspended): the listener hears silence, and so does the meter,
+  // until the position moves again.
+  const auto now = std::chrono::steady_clock::now();
+  if (heard != FLastHeard) {
+    FLastHeard = heard;
+    FHeardMovedAt = now;
+  } else if (now - FHeardMovedAt > std::chrono::milliseconds(kStillMs)) {
+    std::fill(out, out + Analyser::kBins, 0.0f);
+    return true;
+  }
   FHistory.CopyWindow(heard, FWindow.data(), Analyser::kSize);
   FAnalyser.Magnitudes(FWindow.data(), out);
   return true;

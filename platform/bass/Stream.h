@@ -24,6 +24,7 @@
 #include "OutputHistory.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,6 +39,10 @@ class Stream {
 public:
   // Longest wait for the decoder to fill the server's first request, ms.
   static constexpr int kPrefillTimeoutMs = 200;
+  // A heard position that has not moved for longer than this, ms, is a
+  // server playing nothing: a few of the player's 40 ms ticks, and far longer
+  // than the position stands between two of the server's timing reports.
+  static constexpr int kStillMs = 120;
   static constexpr int kHistorySeconds = 4; // kept beyond the FFT window, for the server's latency
 
   // mediaName is what the desktop's mixer shows for the stream.
@@ -53,7 +58,8 @@ public:
   // Writes Analyser::kBins magnitudes of the Analyser::kSize frames that end
   // at the frame heard now. Once the whole window lies past the end, or the
   // server ended the stream, writes zeros one last time and is false from
-  // then on. When the server went away, writes zeros once and is false until
+  // then on. While the position heard has not moved for kStillMs (a frozen
+  // server), writes zeros. When the server went away, writes zeros once and is false until
   // a server is back and plays the stream on from the frame last heard.
   // False when never played.
   [[nodiscard]] bool Fft(float* out);
@@ -86,8 +92,9 @@ private:
   // The caller's own: the frame FServer's frame 0 is, and the last frame heard.
   std::int64_t FBase = 0;
   std::int64_t FLastHeard = 0;
-  bool FFinished = false; // the meter rests for good
-  bool FLost = false;     // the meter rests until a server is back
+  std::chrono::steady_clock::time_point FHeardMovedAt; // when FLastHeard last changed
+  bool FFinished = false;                              // the meter rests for good
+  bool FLost = false;                                  // the meter rests until a server is back
   PulseConnection* FConnection = nullptr;
   std::unique_ptr<DecodeThread> FDecoder;
   std::unique_ptr<PulseStream> FServer; // last: it goes first

@@ -199,6 +199,45 @@ TEST_P(ServerLoss, RestartedServerPlaysOnFromWhereTheListenerStopped) {
       << first.text << second.text;
 }
 
+// A frozen server plays nothing, though the stream stays: once the heard
+// position stops, the FFT answers silence, so the bars sink; once the server
+// runs again the meter follows the tone again; nothing is said of it.
+TEST_P(ServerLoss, FrozenServerSinksTheMeterUntilItRunsAgain) {
+  Watchdog watchdog(20s, "the frozen-server case");
+  const HSTREAM stream =
+      StartPlaying(ToneFile("tone.wav", {.toneFrames = 6 * 44100, .hz = 1000, .amplitude = 0.5}));
+  const std::vector<Tick> playing = TickFor(stream, 600);
+  ASSERT_NE(Kept(playing), nullptr);
+  ASSERT_GT(Kept(playing)->Peak(), 0.1f) << "the tone never reached the analyser";
+
+  StderrCapture capture;
+  Server().Signal(SIGSTOP);
+  // What the server already holds may still count as heard for up to its
+  // latency; after that the position stands still.
+  const std::vector<Tick> frozen = TickFor(stream, 2500);
+  Server().Signal(SIGCONT);
+  ASSERT_FALSE(frozen.empty());
+  for (const Tick& t : frozen)
+    EXPECT_NE(t.result, kDataError) << "the stream is still there";
+  EXPECT_LT(frozen.back().Peak(), 1e-6f) << "the meter rests while nothing is heard";
+  const auto firstSilent =
+      std::find_if(frozen.begin(), frozen.end(), [](const Tick& t) { return t.Peak() < 1e-6f; });
+  std::printf("silence answered from tick %d of the freeze on (40 ms apart)\n",
+              static_cast<int>(firstSilent - frozen.begin()));
+
+  const auto thawed = Clock::now();
+  double followsMs = -1;
+  while (followsMs < 0 && MsSince(thawed) < 3000) {
+    if (GetData(stream).Peak() > 0.1f)
+      followsMs = MsSince(thawed);
+    std::this_thread::sleep_for(40ms);
+  }
+  EXPECT_GE(followsMs, 0) << "the meter never followed the tone again";
+  std::printf("the meter followed the tone again %.0f ms after the server ran again\n", followsMs);
+  FreePromptly();
+  EXPECT_EQ(capture.Take(), "") << "a freeze that passes is no failure";
+}
+
 TEST_P(ServerLoss, AbsentAtStart) {
   const std::string path = ToneFile("tone.wav", {.toneFrames = 22050, .hz = 1000});
   const std::string live = Server().Address();
