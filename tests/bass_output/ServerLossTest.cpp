@@ -81,6 +81,17 @@ const Tick* Kept(const std::vector<Tick>& ticks) {
   return last == ticks.rend() ? nullptr : &*last;
 }
 
+// Milliseconds from since until the FFT request first sees the tone (polled every
+// 10 ms), or -1 if it has not within 3 s.
+double MsUntilTheToneIsSeen(HSTREAM stream, Clock::time_point since) {
+  while (MsSince(since) < 3000) {
+    if (GetData(stream).Peak() > 0.1f)
+      return MsSince(since);
+    std::this_thread::sleep_for(10ms);
+  }
+  return -1;
+}
+
 struct LossCase {
   const char* name;
   std::function<void(SoundServer&)> lose;
@@ -166,12 +177,7 @@ TEST_P(ServerLoss, RestartedServerPlaysOnFromWhereTheListenerStopped) {
   Server().Start();
   const auto back = Clock::now();
   MonitorRecording after(Path("after.raw"));
-  double followsMs = -1;
-  while (followsMs < 0 && MsSince(back) < 3000) {
-    if (GetData(stream).Peak() > 0.1f)
-      followsMs = MsSince(back);
-    std::this_thread::sleep_for(10ms);
-  }
+  const double followsMs = MsUntilTheToneIsSeen(stream, back);
   ASSERT_GE(followsMs, 0) << "the meter never followed the tone again";
   RecordProperty("reconnect_ms", std::to_string(followsMs));
   std::printf("the meter followed the tone again %.0f ms after the server was back\n", followsMs);
@@ -225,13 +231,7 @@ TEST_P(ServerLoss, FrozenServerSinksTheMeterUntilItRunsAgain) {
   std::printf("silence answered from tick %d of the freeze on (40 ms apart)\n",
               static_cast<int>(firstSilent - frozen.begin()));
 
-  const auto thawed = Clock::now();
-  double followsMs = -1;
-  while (followsMs < 0 && MsSince(thawed) < 3000) {
-    if (GetData(stream).Peak() > 0.1f)
-      followsMs = MsSince(thawed);
-    std::this_thread::sleep_for(40ms);
-  }
+  const double followsMs = MsUntilTheToneIsSeen(stream, Clock::now());
   EXPECT_GE(followsMs, 0) << "the meter never followed the tone again";
   std::printf("the meter followed the tone again %.0f ms after the server ran again\n", followsMs);
   FreePromptly();
