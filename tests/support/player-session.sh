@@ -220,6 +220,7 @@ keymap_for() {
 # first and held it back. Without, wait for its file dialog (captioned "Open")
 # and focus it. Up to 30 s: a sanitizer build unwinding whole stacks needs
 # more than 10 s for GTK's dialog while the rest of the suite runs beside it.
+# shellcheck disable=SC2120 # callers without FILE drive the dialog
 start_player() {
     if [ $# -gt 0 ]; then
         "$SPECTRUM" -- "$1" > "$st/out.txt" 2> "$st/err.txt" &
