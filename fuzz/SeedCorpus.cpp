@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Writes the fuzzers' seed corpus: small sound files of every layout the
-// decoder reads, the hostile files of the tests, and level sequences for the
+// Writes the fuzzers' seed corpus: small sound files of every format and
+// layout the decoder reads, the hostile files of the tests, and level sequences for the
 // meter. Usage: fuzz_seeds DIR (writes DIR/decode/ and DIR/meter/).
+#include "EncodedSound.h"
 #include "HostileFiles.h"
 
 #include <sndfile.h>
@@ -46,27 +47,6 @@ Bytes Samples(const WavLayout& layout, double seconds) {
   return b;
 }
 
-// A real MP3 of a sine, encoded by libsndfile.
-void WriteMp3(const fs::path& path, int rate, int channels, double seconds) {
-  SF_INFO info{};
-  info.samplerate = rate;
-  info.channels = channels;
-  info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (!file) {
-    std::fprintf(stderr, "fuzz_seeds: %s: %s\n", path.c_str(), sf_strerror(nullptr));
-    return;
-  }
-  const auto frames = static_cast<std::size_t>(seconds * rate);
-  std::vector<float> samples;
-  for (std::size_t i = 0; i < frames; ++i)
-    for (int c = 0; c < channels; ++c)
-      samples.push_back(static_cast<float>(0.6 * std::sin(2 * std::numbers::pi * (440.0 + 220 * c) *
-                                                          static_cast<double>(i) / rate)));
-  sf_writef_float(file, samples.data(), static_cast<sf_count_t>(frames));
-  sf_close(file);
-}
-
 Bytes Levels(std::initializer_list<std::pair<std::uint8_t, float>> frames, std::uint8_t mode = 0,
              Bytes geometry = {}) {
   Bytes b = {mode};
@@ -108,9 +88,30 @@ int main(int argc, char** argv) {
     WriteBytes(decode / ("sound-" + std::to_string(n++) + ".wav"),
                WavFile(layout, Samples(layout, 0.02)));
   WriteBytes(decode / "silent.mp3", SilentMp3(8));
-  WriteMp3(decode / "tone-44100-stereo.mp3", 44100, 2, 0.1);
-  WriteMp3(decode / "tone-22050-mono.mp3", 22050, 1, 0.1);
-  WriteMp3(decode / "tone-8000-mono.mp3", 8000, 1, 0.2);
+  // Real files of every other format, encoded by libsndfile.
+  const struct {
+    const char* Name;
+    SoundSpec Spec;
+    double Seconds;
+  } encoded[] = {
+      {"tone-44100-stereo.mp3", {SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 2}, 0.1},
+      {"tone-22050-mono.mp3", {SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 22050, 1}, 0.1},
+      {"tone-8000-mono.mp3", {SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 8000, 1}, 0.2},
+      {"tone-s16-stereo.aiff", {SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 44100, 2}, 0.05},
+      {"tone-f32-mono.aifc", {SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 22050, 1}, 0.05},
+      {"tone-ulaw-6ch.aifc", {SF_FORMAT_AIFF | SF_FORMAT_ULAW, 8000, 6}, 0.05},
+      {"tone-s16-stereo.flac", {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2}, 0.2},
+      {"tone-s24-mono.flac", {SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 96000, 1}, 0.1},
+      {"tone-s16-6ch.flac", {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 6}, 0.1},
+      {"tone-stereo.ogg", {SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 2}, 0.5},
+      {"tone-mono.ogg", {SF_FORMAT_OGG | SF_FORMAT_VORBIS, 22050, 1}, 0.5},
+      {"tone-3ch.ogg", {SF_FORMAT_OGG | SF_FORMAT_VORBIS, 48000, 3}, 0.3},
+      {"tone-stereo.opus", {SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 2}, 0.5},
+      {"tone-mono.opus", {SF_FORMAT_OGG | SF_FORMAT_OPUS, 8000, 1}, 0.5},
+      {"tone-6ch.opus", {SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 6}, 0.3},
+  };
+  for (const auto& e : encoded)
+    WriteBytes(decode / e.Name, EncodedTone(e.Spec, e.Seconds));
   Bytes tagged = Id3Tag();
   const Bytes frames = SilentMp3(8);
   tagged.insert(tagged.end(), frames.begin(), frames.end());

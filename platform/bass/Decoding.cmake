@@ -9,6 +9,7 @@ pkg_check_modules(FFTW3F REQUIRED IMPORTED_TARGET GLOBAL fftw3f)
 add_library(bass_decode STATIC
   ${CMAKE_CURRENT_LIST_DIR}/Analyser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ByteSource.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FileKind.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FrameSource.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Mpg123Decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SndfileDecoder.cpp

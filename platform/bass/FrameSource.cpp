@@ -5,6 +5,7 @@
 
 #include "ByteSource.h"
 #include "ChannelMix.h"
+#include "FileKind.h"
 #include "Frame.h"
 #include "Mpg123Decoder.h"
 #include "SndfileDecoder.h"
@@ -101,10 +102,9 @@ std::unique_ptr<Decoder> OpenDecoder(ByteSource& bytes, std::string& error) {
     error = "empty file";
     return nullptr;
   }
-  static_cast<void>(bytes.Seek(0, SEEK_SET)); // back to the start: cannot fail
-  if (SndfileDecoder::Recognises(head, static_cast<std::size_t>(got)) &&
-      !SndfileDecoder::HoldsMpeg(bytes))
-    return SndfileDecoder::Open(bytes, error);
+  const FileLayout layout = TellLayout(bytes);
+  if (layout.Kind != FileKind::Mpeg)
+    return SndfileDecoder::Open(bytes, layout, error);
   return Mpg123Decoder::Open(bytes, error);
 }
 

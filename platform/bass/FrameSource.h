@@ -15,7 +15,7 @@ class ByteSource;
 class FrameSource {
 public:
   // The format is told by content, not by the name. On failure returns null
-  // and sets error to a short reason, e.g. "not a WAV or MP3 file".
+  // and sets error to a short reason, e.g. "empty file".
   [[nodiscard]] static std::unique_ptr<FrameSource> OpenFile(const std::string& path,
                                                              int outputRate, std::string& error);
   // data must outlive the source.

@@ -5,6 +5,7 @@
 #include "Mpg123Decoder.h"
 
 #include "ByteSource.h"
+#include "FileKind.h"
 
 #include <mpg123.h>
 #include <mutex>
@@ -60,7 +61,7 @@ std::unique_ptr<Mpg123Decoder> Mpg123Decoder::Open(ByteSource& bytes, std::strin
   int channels = 0;
   int encoding = 0;
   if (mpg123_getformat(handle, &rate, &channels, &encoding) != MPG123_OK) {
-    error = "not a WAV or MP3 file";
+    error = NotPlayable();
     return nullptr;
   }
   if (rate <= 0 || channels <= 0 || encoding != MPG123_ENC_FLOAT_32) {

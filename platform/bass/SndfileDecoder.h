@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// WAV files of every encoding libsndfile reads, from a ByteSource.
+// WAV, AIFF, FLAC, Ogg Vorbis and Opus files, every encoding libsndfile reads
+// in them, from a ByteSource.
 #pragma once
 
 #include "Decoder.h"
+#include "FileKind.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -12,14 +15,18 @@ struct sf_private_tag;
 
 class SndfileDecoder final : public Decoder {
 public:
-  // True when the first bytes are those of a RIFF/RIFX/RF64 WAVE file.
-  [[nodiscard]] static bool Recognises(const unsigned char* head, std::size_t size);
-  // True when the WAV file's audio is MPEG (format tags 0x50, 0x55): that is
-  // decoded as MP3, where damaged data cannot make the decoder print. The
-  // position of bytes is left at the start.
-  [[nodiscard]] static bool HoldsMpeg(ByteSource& bytes);
-  // bytes must outlive the decoder. On failure returns null and sets error.
-  [[nodiscard]] static std::unique_ptr<SndfileDecoder> Open(ByteSource& bytes, std::string& error);
+  // The bytes from the file's own start, past any tags in front.
+  struct View {
+    ByteSource* Bytes = nullptr;
+    std::int64_t Start = 0; // bytes
+  };
+
+  // layout is what TellLayout found (any kind but Mpeg); libsndfile sees
+  // the file from layout.Start on, and one it reads as another kind is
+  // refused. bytes must outlive the decoder. On failure returns null and sets
+  // error.
+  [[nodiscard]] static std::unique_ptr<SndfileDecoder> Open(ByteSource& bytes, FileLayout layout,
+                                                            std::string& error);
   ~SndfileDecoder() override;
 
   [[nodiscard]] std::size_t Read(float* out, std::size_t frames) override;
@@ -29,7 +36,9 @@ public:
 private:
   SndfileDecoder() = default;
 
+  View FView;
   sf_private_tag* FFile = nullptr;
   int FRate = 0;
   int FChannels = 0;
+  bool FRightThird = false; // front right comes third in the file: read as second
 };

@@ -16,9 +16,14 @@ struct Encoding {
   const char* Name;
   int Format;
   double Tolerance; // tone amplitude, absolute
-  bool Lossy;       // MP3: compared by its tones only
+  bool Lossy;       // MP3, Vorbis, Opus: compared by their tones only
   int MaxChannels;
-  int MaxRate; // Hz
+  int MaxRate;            // Hz
+  bool OpusRates = false; // only the rates Opus codes: 8, 12, 16, 24 and 48 kHz
+  // Six channels in Vorbis order: front left, centre, front right, rear left,
+  // rear right, LFE, which the encoder keeps to low frequencies. Otherwise
+  // the first two are left and right.
+  bool VorbisOrder = false;
 };
 
 const Encoding kEncodings[] = {
@@ -34,7 +39,20 @@ const Encoding kEncodings[] = {
     {"ima", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 0.02, false, 2, 192000},
     {"msadpcm", SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, 0.02, false, 2, 192000},
     {"mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 0.03, true, 2, 48000},
+    {"aiff_s16", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 0.002, false, 6, 192000},
+    {"aiff_s24", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 0.002, false, 6, 192000},
+    {"aifc_f32", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 0.002, false, 6, 192000},
+    {"aifc_ulaw", SF_FORMAT_AIFF | SF_FORMAT_ULAW, 0.01, false, 6, 192000},
+    {"flac_s16", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 0.002, false, 6, 192000},
+    {"flac_s24", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 0.002, false, 6, 192000},
+    {"flac_s8", SF_FORMAT_FLAC | SF_FORMAT_PCM_S8, 0.01, false, 2, 48000},
+    {"vorbis", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 0.03, true, 6, 192000, false, true},
+    {"opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 0.03, true, 6, 48000, true, true},
 };
+
+bool OpusRate(int rate) {
+  return rate == 8000 || rate == 12000 || rate == 16000 || rate == 24000 || rate == 48000;
+}
 
 struct Case {
   Encoding Enc;
@@ -47,7 +65,7 @@ std::vector<Case> AllCases() {
   for (const Encoding& e : kEncodings)
     for (int rate : {8000, 11025, 22050, 44100, 48000, 96000, 192000})
       for (int channels : {1, 2, 6})
-        if (rate <= e.MaxRate && channels <= e.MaxChannels)
+        if (rate <= e.MaxRate && channels <= e.MaxChannels && (!e.OpusRates || OpusRate(rate)))
           cases.push_back({e, rate, channels});
   return cases;
 }
@@ -104,7 +122,8 @@ TEST_P(FormatTable, LengthAndContent) {
   const double wanted = static_cast<double>(frames) * kOutputRate / c.Rate;
 
   if (c.Enc.Lossy) {
-    EXPECT_NEAR(got, wanted, 2); // gapless: no encoder delay or padding
+    // Gapless: no encoder delay or padding.
+    EXPECT_NEAR(got, wanted, 2);
   } else {
     const std::vector<float> expected = ExpectedStereo(path, c.Channels);
     const double fileFrames = static_cast<double>(expected.size() / 2);
@@ -139,11 +158,15 @@ TEST_P(FormatTable, LengthAndContent) {
       EXPECT_NEAR(level(side), a, c.Enc.Tolerance);
       EXPECT_NEAR(level(1 - side), 0.0, c.Enc.Tolerance);
     } else {
+      const int right = c.Enc.VorbisOrder ? 2 : 1;
+      const int lfe = c.Enc.VorbisOrder ? 5 : -1;
       const double share = a / (c.Channels - 1);
-      EXPECT_NEAR(level(side), share, c.Enc.Tolerance);
-      EXPECT_NEAR(level(1 - side), 0.0, c.Enc.Tolerance);
-      for (int ch = 2; ch < c.Channels; ++ch)
-        EXPECT_NEAR(level(ch), share, c.Enc.Tolerance) << "channel " << ch;
+      EXPECT_NEAR(level(side ? right : 0), share, c.Enc.Tolerance);
+      EXPECT_NEAR(level(side ? 0 : right), 0.0, c.Enc.Tolerance);
+      for (int ch = 1; ch < c.Channels; ++ch)
+        if (ch != right && ch != lfe) {
+          EXPECT_NEAR(level(ch), share, c.Enc.Tolerance) << "channel " << ch;
+        }
     }
   }
 }

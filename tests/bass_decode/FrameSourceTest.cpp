@@ -19,6 +19,7 @@ namespace {
 constexpr int kOutputRate = 44100;
 constexpr int kMp3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
 constexpr int kFloatWav = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+constexpr const char* kNotPlayable = "not an MP3, WAV, AIFF, FLAC, Ogg Vorbis or Opus file";
 
 std::unique_ptr<FrameSource> Open(const std::string& path) {
   std::string error;
@@ -73,18 +74,68 @@ TEST(FrameSourceSamples, ResampledOutputStaysFiniteAndInFullScale) {
 }
 
 TEST(FrameSourceFormat, ToldByContentNotByName) {
+  const struct {
+    const char* Name;
+    SoundSpec Spec;
+  } cases[] = {
+      {"really-a-wav.mp3", {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 2}},
+      {"really-an-mp3.wav", {kMp3, 32000, 1}},
+      {"really-an-aiff.flac", {SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 22050, 1}},
+      {"really-a-flac.ogg", {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 32000, 2}},
+      {"really-a-vorbis.aiff", {SF_FORMAT_OGG | SF_FORMAT_VORBIS, 22050, 2}},
+      {"really-an-opus.mp3", {SF_FORMAT_OGG | SF_FORMAT_OPUS, 24000, 1}},
+  };
   ScratchDir dir;
-  const std::string wav =
-      ToneFile(dir, "really-a-wav.mp3", {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 2}, 11025);
-  const std::string mp3 = ToneFile(dir, "really-an-mp3.wav", {kMp3, 32000, 1}, 16000);
-  auto fromWav = Open(wav);
-  auto fromMp3 = Open(mp3);
-  ASSERT_TRUE(fromWav && fromMp3);
-  EXPECT_EQ(fromWav->FileRate(), 22050);
-  EXPECT_EQ(fromMp3->FileRate(), 32000);
-  EXPECT_EQ(fromMp3->FileChannels(), 1);
-  EXPECT_EQ(ReadAll(*fromWav).size(), 2u * 22050);
-  EXPECT_NEAR(static_cast<double>(ReadAll(*fromMp3).size()) / 2, 22050, 2);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const long frames = c.Spec.Rate / 2;
+    auto source = Open(ToneFile(dir, c.Name, c.Spec, frames));
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->FileRate(), c.Spec.Rate);
+    EXPECT_EQ(source->FileChannels(), c.Spec.Channels);
+    EXPECT_NEAR(static_cast<double>(ReadAll(*source).size()) / 2, kOutputRate / 2, 2);
+  }
+}
+
+// An ID3v2.3 tag of size bytes, all padding.
+std::vector<unsigned char> Id3v2Padding(std::size_t size) {
+  std::vector<unsigned char> tag = {'I', 'D', '3', 3, 0, 0};
+  for (int b = 0; b < 4; ++b) // sync-safe size: 7 bits a byte
+    tag.push_back(static_cast<unsigned char>((size >> (21 - 7 * b)) & 0x7F));
+  tag.resize(10 + size, 0);
+  return tag;
+}
+
+// Taggers put ID3v2 in front of FLAC, WAV and AIFF files too, and once in a
+// while of an Ogg stream: each plays every frame it would untagged.
+TEST(FrameSourceFormat, Id3TagInFrontOfAnyKind) {
+  const struct {
+    const char* Name;
+    SoundSpec Spec;
+  } cases[] = {
+      {"tagged.flac", {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2}},
+      {"tagged.wav", {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2}},
+      {"tagged.aiff", {SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 44100, 2}},
+      {"tagged.mp3", {kMp3, 44100, 2}},
+      {"tagged.ogg", {SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 2}},
+  };
+  ScratchDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string plain = ToneFile(dir, c.Name, c.Spec, 20000);
+    std::vector<unsigned char> bytes = Id3v2Padding(3000);
+    const std::vector<unsigned char> sound = ReadBytes(plain);
+    bytes.insert(bytes.end(), sound.begin(), sound.end());
+    const std::string said = CaptureStderr([&] {
+      std::string error;
+      auto tagged = FrameSource::OpenMemory(bytes.data(), bytes.size(), kOutputRate, error);
+      ASSERT_TRUE(tagged) << error;
+      auto untagged = Open(plain);
+      ASSERT_TRUE(untagged);
+      EXPECT_EQ(ReadAll(*tagged), ReadAll(*untagged));
+    });
+    EXPECT_EQ(said, "");
+  }
 }
 
 // A WAV file whose audio is the given MPEG stream (format tag 0x55).
@@ -263,6 +314,15 @@ TEST(FrameSourceFailure, ReasonGivenAndNothingPrinted) {
   WriteBytes(dir.File("header-only.wav"), {riff.begin(), riff.end()});
   WriteBytes(dir.File("empty.wav"), {});
   WriteBytes(dir.File("noise-as-mpeg.wav"), MpegInWav(RandomBytes(20000, 5)));
+  const std::pair<const char*, std::string> heads[] = {
+      {"header-only.aiff", std::string("FORM\0\0\0\x04"
+                                       "AIFF",
+                                       12)},
+      {"header-only.flac", "fLaC"},
+      {"header-only.ogg", "OggS"},
+  };
+  for (const auto& [name, head] : heads)
+    WriteBytes(dir.File(name), {head.begin(), head.end()});
   ASSERT_EQ(::mkfifo(dir.File("fifo.mp3").c_str(), 0600), 0);
   std::filesystem::create_directory(dir.File("folder.wav"));
 
@@ -274,11 +334,14 @@ TEST(FrameSourceFailure, ReasonGivenAndNothingPrinted) {
       {"folder.wav", "is a directory"},
       {"fifo.mp3", "not a regular file"},
       {"empty.wav", "empty file"},
-      {"words.mp3", "not a WAV or MP3 file"},
-      {"noise.mp3", "not a WAV or MP3 file"},
-      {"noise.wav", "not a WAV or MP3 file"},
-      {"noise-as-mpeg.wav", "not a WAV or MP3 file"},
+      {"words.mp3", kNotPlayable},
+      {"noise.mp3", kNotPlayable},
+      {"noise.wav", kNotPlayable},
+      {"noise-as-mpeg.wav", kNotPlayable},
       {"header-only.wav", "bad WAV file"},
+      {"header-only.aiff", "bad AIFF file"},
+      {"header-only.flac", "bad FLAC file"},
+      {"header-only.ogg", "bad Ogg file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);

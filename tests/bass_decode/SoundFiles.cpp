@@ -7,34 +7,17 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
-#include <sndfile.h>
 
 bool WriteSound(const std::string& path, const SoundSpec& format, long frames,
                 const std::function<float(long, int)>& sample) {
-  SF_INFO info{};
-  info.samplerate = format.Rate;
-  info.channels = format.Channels;
-  info.format = format.Format;
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (!file) {
-    ADD_FAILURE() << "libsndfile cannot write " << path << ": " << sf_strerror(nullptr);
+  std::string error;
+  const std::optional<Bytes> bytes = EncodeSound(format, frames, sample, error);
+  if (!bytes) {
+    ADD_FAILURE() << "libsndfile cannot write " << path << ": " << error;
     return false;
   }
-  if (format.BitrateMode >= 0) {
-    int mode = format.BitrateMode;
-    sf_command(file, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
-  }
-  std::vector<float> block;
-  constexpr long kBlock = 4096;
-  for (long first = 0; first < frames; first += kBlock) {
-    const long n = std::min(kBlock, frames - first);
-    block.resize(static_cast<std::size_t>(n * format.Channels));
-    for (long i = 0; i < n; ++i)
-      for (int c = 0; c < format.Channels; ++c)
-        block[static_cast<std::size_t>(i * format.Channels + c)] = sample(first + i, c);
-    sf_writef_float(file, block.data(), n);
-  }
-  return sf_close(file) == 0;
+  WriteBytes(path, *bytes);
+  return true;
 }
 
 double ToneHz(int channel) {

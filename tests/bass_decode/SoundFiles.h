@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Bytes.h"
+#include "EncodedSound.h"
 #include "Scratch.h"
 #include "StderrCapture.h"
 
@@ -14,13 +15,6 @@
 #include <vector>
 
 class FrameSource;
-
-struct SoundSpec {
-  int Format = 0;   // libsndfile major | subtype
-  int Rate = 44100; // Hz
-  int Channels = 2;
-  int BitrateMode = -1; // SF_BITRATE_MODE_*, or -1 for the library's default
-};
 
 // sample(frame, channel) -> value. Fails the test (and returns false) when
 // libsndfile cannot write the file.

@@ -2,9 +2,15 @@
 // Building the byte images and the table of hostile files.
 #include "HostileFiles.h"
 
+#include "EncodedSound.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <stdexcept>
 
 namespace {
 
@@ -24,6 +30,121 @@ Bytes Concat(Bytes a, const Bytes& b) {
 
 constexpr double kSeconds = 0.1;
 constexpr std::size_t kSineFrames = 4410; // kSeconds at 44.1 kHz
+
+std::uint32_t BigEndian(const Bytes& b, std::size_t at, int size) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < size; ++i)
+    v = (v << 8) | b.at(at + static_cast<std::size_t>(i));
+  return v;
+}
+
+// Ogg pages: 27 bytes of header, the segment table, then the segments.
+std::size_t OggPageBytes(const Bytes& b, std::size_t at) {
+  const std::size_t segments = b.at(at + 26);
+  std::size_t size = 27 + segments;
+  for (std::size_t i = 0; i < segments; ++i)
+    size += b.at(at + 27 + i);
+  return size;
+}
+
+// The page's checksum (CRC-32, polynomial 0x04c11db7, not reflected), taken
+// with its own field as zeros, after the page was changed.
+void FixOggChecksum(Bytes& b, std::size_t at) {
+  const std::size_t size = OggPageBytes(b, at);
+  for (std::size_t i = 22; i < 26; ++i)
+    b[at + i] = 0;
+  std::uint32_t crc = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    crc ^= static_cast<std::uint32_t>(b[at + i]) << 24;
+    for (int bit = 0; bit < 8; ++bit)
+      crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+  }
+  for (std::size_t i = 0; i < 4; ++i)
+    b[at + 22 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+}
+
+// Where the sound proper starts in files libsndfile wrote: past the AIFF's
+// SSND chunk header, FLAC's metadata blocks, the two Ogg pages of headers.
+std::size_t HeaderBytes(int major, const Bytes& b) {
+  switch (major) {
+  case SF_FORMAT_AIFF:
+    for (std::size_t at = 12; at + 8 <= b.size(); at += 8 + BigEndian(b, at + 4, 4))
+      if (std::equal(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at) + 4,
+                     "SSND"))
+        return at + 16;
+    break;
+  case SF_FORMAT_FLAC:
+    for (std::size_t at = 4; at + 4 <= b.size();) {
+      const bool last = (b[at] & 0x80) != 0;
+      at += 4 + BigEndian(b, at + 1, 3);
+      if (last)
+        return at;
+    }
+    break;
+  case SF_FORMAT_OGG:
+    return OggPageBytes(b, 0) + OggPageBytes(b, OggPageBytes(b, 0));
+  }
+  throw std::runtime_error("no header end found");
+}
+
+// The file with the header's channel count set to channels: AIFF's COMM
+// chunk, FLAC's stream info (3 bits: at most 8), the Vorbis or Opus
+// identification header on the first Ogg page.
+Bytes ClaimChannels(int major, Bytes b, int channels) {
+  switch (major) {
+  case SF_FORMAT_AIFF:
+    b.at(21) = static_cast<std::uint8_t>(channels >> 8); // COMM comes first, at 12
+    b.at(22) = static_cast<std::uint8_t>(channels);
+    break;
+  case SF_FORMAT_FLAC:
+    b.at(20) = static_cast<std::uint8_t>((b.at(20) & 0xF1) | ((channels - 1) & 7) << 1);
+    break;
+  case SF_FORMAT_OGG: {
+    const std::size_t payload = 27 + b.at(26);
+    const bool opus = b.at(payload) == 'O'; // "OpusHead" against "\x01vorbis"
+    b.at(payload + (opus ? 9 : 11)) = static_cast<std::uint8_t>(channels);
+    FixOggChecksum(b, 0);
+    break;
+  }
+  }
+  return b;
+}
+
+// A file of no frames: for FLAC and Ogg the headers alone (libsndfile
+// writes a FLAC file only once it has frames, and leaks a Vorbis encoder that
+// never had any), with FLAC's count of samples 0.
+Bytes ZeroFrames(int major, const SoundSpec& spec, const Bytes& sound, std::size_t header) {
+  if (major == SF_FORMAT_AIFF)
+    return EncodedTone(spec, 0.0);
+  Bytes b = Prefix(sound, header);
+  if (major == SF_FORMAT_FLAC) {
+    b.at(21) &= 0xF0; // the 36 bits of samples end the stream info's bytes 21 to 25
+    std::fill(b.begin() + 22, b.begin() + 26, 0);
+  }
+  return b;
+}
+
+// The rows of one format libsndfile reads and writes, from seconds of a
+// tone: cut short in its header and in its sound, junk after a sound header,
+// no frames at all, and a header claiming far more channels than there are.
+void AddEncodedRows(std::vector<HostileFile>& rows, const char* stem, const char* ext,
+                    SoundSpec spec, double seconds, Outcome cutInSound = Outcome::Plays) {
+  const int major = spec.Format & SF_FORMAT_TYPEMASK;
+  const Bytes sound = EncodedTone(spec, seconds);
+  const auto frames = static_cast<std::size_t>(seconds * spec.Rate);
+  const auto rate = static_cast<std::uint32_t>(spec.Rate);
+  const std::size_t header = HeaderBytes(major, sound);
+  const int many = major == SF_FORMAT_FLAC ? 8 : major == SF_FORMAT_OGG ? 255 : 1000;
+  auto name = [&](const std::string& what) { return std::string(stem) + "-" + what + "." + ext; };
+  rows.push_back({name("cut-in-header"), Prefix(sound, header / 2), Outcome::Either, 0});
+  rows.push_back({name("cut-in-sound"), Prefix(sound, header + (sound.size() - header) / 2),
+                  cutInSound, frames, rate});
+  rows.push_back({name("junk-after-header"), Concat(Prefix(sound, header), RandomBytes(8000, 7)),
+                  Outcome::Either, frames * 4, rate});
+  rows.push_back({name("zero-frames"), ZeroFrames(major, spec, sound, header), Outcome::Either, 0});
+  rows.push_back({name("claims-" + std::to_string(many) + "-channels"),
+                  ClaimChannels(major, sound, many), Outcome::Either, frames * 2, rate});
+}
 
 } // namespace
 
@@ -93,7 +214,7 @@ std::vector<HostileFile> HostileFiles() {
 
   const std::size_t mp3Frames = 1152; // per MPEG-1 Layer III frame
 
-  return {
+  std::vector<HostileFile> rows = {
       {"empty.wav", {}, Outcome::Fails},
       {"empty.mp3", {}, Outcome::Fails},
       {"noise.wav", RandomBytes(4096, 1), Outcome::Either},
@@ -118,4 +239,13 @@ std::vector<HostileFile> HostileFiles() {
       {"float-nan-inf.wav", WavFile(floatStereo, FloatSamples(odd)), Outcome::Plays, kSineFrames},
       {"float-huge.wav", WavFile(floatStereo, FloatSamples(huge)), Outcome::Plays, kSineFrames},
   };
+  // Ogg streams get a second of sound, so that a cut leaves whole pages of it.
+  AddEncodedRows(rows, "aiff", "aiff", {SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 44100, 2}, 0.2);
+  AddEncodedRows(rows, "flac", "flac", {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2}, 0.2);
+  // FIXME: libsndfile 1.2.0 yields no frames at all from an Ogg Vorbis stream
+  // whose last page is cut short, though whole pages come before it.
+  AddEncodedRows(rows, "vorbis", "ogg", {SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 2}, 1.0,
+                 Outcome::Either);
+  AddEncodedRows(rows, "opus", "opus", {SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 2}, 1.0);
+  return rows;
 }

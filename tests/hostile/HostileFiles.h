@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Byte images of audio files, sound and broken: MP3 streams of silent
 // frames, an ID3 tag, and the table of hostile files the decoder and the
-// player must survive (its WAV files come from tests/support/Wav.h). Shared
-// by the tests and the fuzzers' seed corpus.
+// player must survive (its WAV files come from tests/support/Wav.h, its AIFF,
+// FLAC, Ogg Vorbis and Opus files are encoded by libsndfile and then spoilt).
+// Shared by the tests and the fuzzers' seed corpus.
 #pragma once
 
 #include "Bytes.h"

@@ -75,6 +75,10 @@ TEST(SpectrumRender, LevelsAndFramesShowTheTonesBand) {
   } cases[] = {
       {"tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, 20000},
       {"tone.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 48000, 2, 24000},
+      {"tone.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 22050, 2, 10000},
+      {"tone.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, 20000},
+      {"tone.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 1, 20000},
+      {"tone.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 2, 24000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -166,7 +170,8 @@ TEST(SpectrumRender, UnplayableFileGivesOneLineAndExitOne) {
     std::string Reason;
   } cases[] = {
       {Quote(dir.File("missing.wav")), dir.File("missing.wav"), "No such file or directory"},
-      {Quote(dir.File("junk.mp3")), dir.File("junk.mp3"), "not a WAV or MP3 file"},
+      {Quote(dir.File("junk.mp3")), dir.File("junk.mp3"),
+       "not an MP3, WAV, AIFF, FLAC, Ogg Vorbis or Opus file"},
       {Quote(dir.Path().string()), dir.Path().string(), "is a directory"},
       {"--levels " + Quote(dir.File("no/such/dir/l.csv")) + " " + Quote(tone),
        dir.File("no/such/dir/l.csv"), "No such file or directory"},
