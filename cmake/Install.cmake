@@ -19,6 +19,7 @@ install(FILES ${spectrum_data}/${SPECTRUM_DESKTOP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${spectrum_data}/${SPECTRUM_DESKTOP_ID}.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+include(${CMAKE_CURRENT_LIST_DIR}/Icons.cmake)
 # AppStream 1.0 (Debian 13) names the developer in <developer>; 0.16 (Debian 12)
 # knows only <developer_name>, which 1.0 calls deprecated. The metadata takes the
 # form of the AppStream it is built with (the newer one when there is none).
@@ -68,9 +69,9 @@ set(CPACK_PACKAGE_VENDOR "Spectrum developers")
 set(CPACK_PACKAGE_CONTACT "${SPECTRUM_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Spectrum asks for one MP3 or WAV file, plays it on the default sound output\n\
-and shows a tiny window with a live 16-band LED-style meter of what is\n\
-playing. spectrum-render computes the same meter without a display or sound\n\
+    "Spectrum plays one audio file (MP3, WAV, AIFF, FLAC, Ogg Vorbis or Opus) on\n\
+the default sound output and shows a tiny window with a live 16-band\n\
+LED-style meter of what is playing. spectrum-render computes the same meter without a display or sound\n\
 server and writes its levels as CSV and its frames as PNG images.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

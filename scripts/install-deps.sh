@@ -11,7 +11,7 @@ set -euo pipefail
 
 # One group of packages a line.
 build_pkgs=(
-  cmake g++ make pkg-config dpkg-dev file appstream
+  cmake g++ make pkg-config dpkg-dev file appstream librsvg2-bin
   qt6-base-dev 'qt6-svg-plugins|libqt6svg6' qt6-wayland libxkbcommon-dev libx11-dev
   libsndfile1-dev libmpg123-dev libsoxr-dev libpulse-dev libfftw3-dev
 )

@@ -21,6 +21,14 @@ set -uo pipefail
 read -r -a programs <<<"${PKG_PROGRAMS:-}"
 root=$PKG_STATE/root
 python=/usr/bin/python3
+# The sizes of the PNG icons beside the SVG, in pixels.
+icon_sizes=(16 22 24 32 48 64 128 256)
+# The types the player plays, under every name shared-mime-info gives them on
+# Debian 12 and 13 (Debian 13 calls a .wav audio/vnd.wave, Debian 12 audio/x-wav).
+mime_types=(audio/mpeg audio/vnd.wave audio/wav audio/x-wav audio/aiff audio/x-aiff audio/x-aifc
+  audio/flac audio/x-flac audio/ogg audio/x-vorbis+ogg audio/x-opus+ogg)
+# The languages the launcher and the AppStream metadata speak besides English.
+languages=(de es fr it ja nl pl pt ru zh_CN)
 
 failures=0
 fail() {
@@ -71,8 +79,11 @@ step_deb() {
     usr/share/doc/spectrum/copyright
     usr/share/doc/spectrum/changelog.gz
   )
-  local p f
+  local p f size
   for p in "${programs[@]}"; do expected+=("usr/bin/$p"); done
+  for size in "${icon_sizes[@]}"; do
+    expected+=("usr/share/icons/hicolor/${size}x${size}/apps/$PKG_APP_ID.png")
+  done
   for f in "${expected[@]}"; do
     [ -f "$root/$f" ] || fail "package lacks /$f"
   done
@@ -212,11 +223,33 @@ step_launcher() {
   local exec_line icon_line
   exec_line=$(sed -n 's/^Exec=//p' "$desktop")
   icon_line=$(sed -n 's/^Icon=//p' "$desktop")
-  # The program asks for its file itself, so a launcher must not pass one.
-  [ "$exec_line" = spectrum ] || fail "desktop file runs '$exec_line', expected plain 'spectrum'"
-  has_program spectrum && { [ -x "$root/usr/bin/$exec_line" ] || fail "Exec=$exec_line not installed"; }
+  # The file manager's "Open With" passes one file; with none the program asks for it.
+  [ "$exec_line" = "spectrum %f" ] || fail "desktop file runs '$exec_line', expected 'spectrum %f'"
+  has_program spectrum && { [ -x "$root/usr/bin/${exec_line%% *}" ] || fail "Exec=$exec_line not installed"; }
   [ "$icon_line" = "$PKG_APP_ID" ] || fail "desktop file icon is '$icon_line'"
   grep -qx 'Categories=AudioVideo;Audio;Player;' "$desktop" || fail "desktop file categories"
+  local declared type lang key
+  declared=$(sed -n 's/^MimeType=//p' "$desktop" | tr ';' '\n')
+  for type in "${mime_types[@]}"; do
+    grep -qxF "$type" <<<"$declared" || fail "desktop file does not declare $type"
+  done
+  for lang in "${languages[@]}"; do
+    for key in Name GenericName Comment; do
+      grep -q "^${key}\[$lang\]=." "$desktop" || fail "desktop file has no ${key}[$lang]"
+    done
+  done
+  # It is offered under "Open With", never made the default: no MIME defaults in the package.
+  local defaults
+  defaults=$(find "$root" -name '*mimeapps.list' -o -name 'defaults.list')
+  [ -z "$defaults" ] || fail "package sets default applications: $defaults"
+
+  # Each PNG icon is a PNG of its size.
+  local size png
+  for size in "${icon_sizes[@]}"; do
+    png=$root/usr/share/icons/hicolor/${size}x${size}/apps/$PKG_APP_ID.png
+    [ "$(file -b "$png" | cut -d, -f1,2)" = "PNG image data, $size x $size" ] ||
+      fail "$png is not a $size x $size PNG: $(file -b "$png")"
+  done
 
   # The icon is a well-formed SVG, and the copy compiled into the player is the same file.
   "$python" - "$icon" "$PKG_SOURCE_DIR/data/icon.qrc" "$PKG_APP_ID.svg" <<'EOF' || fail "icon"
@@ -232,8 +265,10 @@ EOF
   local issues
   issues=$(grep -E '^[EWIP]: ' <<<"$out" | grep -v -e ' cid-contains-uppercase-letter$' || true)
   [ -z "$issues" ] || fail "appstreamcli validate --pedantic: $issues"
-  "$python" - "$metainfo" "$PKG_APP_ID" "$PKG_VERSION" "$PKG_RELEASE_DATE" "${programs[@]}" <<'EOF' ||
-import sys, xml.etree.ElementTree as ET
+  mime_types="${mime_types[*]}" languages="${languages[*]}" \
+    "$python" - "$metainfo" "$PKG_APP_ID" "$PKG_VERSION" "$PKG_RELEASE_DATE" "${programs[@]}" <<'EOF' ||
+import os, sys, xml.etree.ElementTree as ET
+mime_types, languages = os.environ["mime_types"], os.environ["languages"]
 c = ET.parse(sys.argv[1]).getroot()
 app_id, version, date, programs = sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5:]
 assert c.findtext("id") == app_id, c.findtext("id")
@@ -248,6 +283,14 @@ assert (version, date) in releases, f"no release {version} of {date} in {release
 binaries = [b.text for b in c.iter("binary")]
 for p in programs:
     assert p in binaries, f"{p} not in provides {binaries}"
+types = {m.text for m in c.iter("mediatype")}
+wanted = set(mime_types.split())
+assert types == wanted, f"provides media types {sorted(types)}, expected {sorted(wanted)}"
+lang_key = "{http://www.w3.org/XML/1998/namespace}lang"
+for lang in languages.split():
+    assert any(s.get(lang_key) == lang for s in c.findall("summary")), f"no summary in {lang}"
+    paragraphs = [p for p in c.find("description") if p.get(lang_key) == lang]
+    assert len(paragraphs) >= 2, f"description in {lang} has {len(paragraphs)} paragraphs"
 EOF
     fail "metainfo"
   finish
