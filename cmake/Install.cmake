@@ -71,8 +71,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION
     "Spectrum plays one audio file (MP3, WAV, AIFF, FLAC, Ogg Vorbis or Opus) on\n\
 the default sound output and shows a tiny window with a live 16-band\n\
-LED-style meter of what is playing. spectrum-render computes the same meter without a display or sound\n\
-server and writes its levels as CSV and its frames as PNG images.")
+LED-style meter of what is playing. spectrum-render computes the same meter\n\
+without a display or sound server and writes its levels as CSV and its frames\n\
+as PNG images.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

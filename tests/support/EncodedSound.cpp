@@ -59,14 +59,6 @@ sf_count_t Tell(void* user) {
 
 } // namespace
 
-// libvorbisenc keeps one block of its set-up for ever when it codes six
-// channels (a 5.1 stream); only a sanitizer build's leak check sees it, and
-// only in tests, which are the ones that encode.
-extern "C" const char* __lsan_default_suppressions();
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:vorbis_encode_setup_init\n";
-}
-
 std::optional<Bytes> EncodeSound(const SoundSpec& format, long frames,
                                  const std::function<float(long, int)>& sample,
                                  std::string& error) {
