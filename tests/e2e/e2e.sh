@@ -46,17 +46,6 @@ expect_tool_window() {
     xprop -id "$win" _NET_WM_ICON | grep -q '^_NET_WM_ICON(CARDINAL) = ' || fail "the window has no icon"
 }
 
-# expect_stream FILE_NAME: the one playing stream carries the names a mixer shows.
-expect_stream() {
-    local props; props=$(pactl list sink-inputs 2>&1)
-    [ "$(sink_inputs)" -eq 1 ] || fail "not one stream on the server while playing: $props"
-    local want
-    for want in 'application.name = "Spectrum"' "media.name = \"$1\"" 'media.role = "music"' \
-                "application.icon_name = \"$DESKTOP_ID\""; do
-        grep -qF "$want" <<<"$props" || fail "the stream lacks $want: $props"
-    done
-}
-
 # --- cases -------------------------------------------------------------------
 
 # A WAV tone chosen by typing its path: heard on the sink, shown in its band

@@ -162,6 +162,18 @@ freeze_server() {
 # sink_inputs: how many playback streams the server holds.
 sink_inputs() { pactl list short sink-inputs 2>/dev/null | wc -l; }
 
+# expect_stream FILE_NAME: the one playing stream carries the names a mixer shows
+# (DESKTOP_ID: the launcher's name, which is the stream's icon).
+expect_stream() {
+    local props; props=$(pactl list sink-inputs 2>&1)
+    [ "$(sink_inputs)" -eq 1 ] || fail "not one stream on the server while playing: $props"
+    local want
+    for want in 'application.name = "Spectrum"' "media.name = \"$1\"" 'media.role = "music"' \
+                "application.icon_name = \"$DESKTOP_ID\""; do
+        grep -qF "$want" <<<"$props" || fail "the stream lacks $want: $props"
+    done
+}
+
 # --- recording what is played ---------------------------------------------------
 
 record() {
