@@ -22,6 +22,7 @@ test_pkgs=(
   xvfb xdotool x11-utils x11-apps imagemagick python3-xlib python3-numpy
   pulseaudio pulseaudio-utils mpg123
   git desktop-file-utils groff-base mandoc lintian
+  libglib2.0-bin shared-mime-info xdg-utils
   pipewire pipewire-bin pipewire-pulse wireplumber dbus
   sway grim wtype wl-clipboard
   qt6-gtk-platformtheme qt6-translations-l10n locales

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a test tone for the end-to-end tests: a sine at 44100 Hz, stereo,
-// as 16-bit WAV or as MP3, chosen by the file's extension. FREQUENCY "music"
-// writes a tune instead: a new note every 150 ms, each a decaying tone with an
-// overtone, over every band of the meter, so that every frame differs.
-// Usage: make-tone OUT.wav|OUT.mp3 FREQUENCY_HZ|music SECONDS [AMPLITUDE 0..1]
+// as 16-bit WAV, 16-bit FLAC or MP3, chosen by the file's extension.
+// FREQUENCY "music" writes a tune instead: a new note every 150 ms, each a
+// decaying tone with an overtone, over every band of the meter, so that every
+// frame differs.
+// Usage: make-tone OUT.wav|OUT.flac|OUT.mp3 FREQUENCY_HZ|music SECONDS [AMPLITUDE 0..1]
 #include <sndfile.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -32,8 +34,9 @@ double Tune(double t) {
 
 int main(int argc, char** argv) {
   if (argc < 4 || argc > 5) {
-    std::fprintf(stderr,
-                 "usage: make-tone OUT.wav|OUT.mp3 FREQUENCY_HZ|music SECONDS [AMPLITUDE]\n");
+    std::fprintf(
+        stderr,
+        "usage: make-tone OUT.wav|OUT.flac|OUT.mp3 FREQUENCY_HZ|music SECONDS [AMPLITUDE]\n");
     return 2;
   }
   const std::string out = argv[1];
@@ -44,12 +47,15 @@ int main(int argc, char** argv) {
   constexpr int kRate = 44100; // Hz
   constexpr int kChannels = 2;
 
-  const bool mp3 = out.size() > 4 && (out.ends_with(".mp3") || out.ends_with(".MP3"));
+  const auto named = [&out](const char* lower, const char* upper) {
+    return out.size() > std::strlen(lower) && (out.ends_with(lower) || out.ends_with(upper));
+  };
   SF_INFO info{};
   info.samplerate = kRate;
   info.channels = kChannels;
-  info.format =
-      mp3 ? (SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III) : (SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  info.format = named(".mp3", ".MP3")     ? (SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III)
+                : named(".flac", ".FLAC") ? (SF_FORMAT_FLAC | SF_FORMAT_PCM_16)
+                                          : (SF_FORMAT_WAV | SF_FORMAT_PCM_16);
   SNDFILE* file = sf_open(out.c_str(), SFM_WRITE, &info);
   if (!file) {
     std::fprintf(stderr, "make-tone: %s: %s\n", out.c_str(), sf_strerror(nullptr));
