@@ -11,6 +11,8 @@ const char* const kPlayerHelp =
     "in a small window; closing the window (or Ctrl+W, Ctrl+Q) ends the program. With no FILE,\n"
     "an open-file dialog asks for one.\n"
     "\n"
+    "FILE may be MP3, WAV, AIFF, FLAC, Ogg Vorbis or Opus; its content tells which.\n"
+    "\n"
     "  -h, --help  print this help and exit\n"
     "  --version   print the version and exit\n"
     "  --          end of options: the next argument is FILE even if it starts with -\n"
