@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// FrameSource: cleaning of float samples, format told by content, MP3
+// FrameSource: resampled output held to full scale, format told by content, MP3
 // variants, memory input, and failures that are reported, not printed.
 #include "FrameSource.h"
 #include "SoundFiles.h"
@@ -34,24 +34,6 @@ std::string ToneFile(const ScratchDir& dir, const std::string& name, SoundSpec f
   const std::string path = dir.File(name);
   WriteSound(path, format, frames, [&](long i, int ch) { return Tone(i, ch, format.Rate); });
   return path;
-}
-
-TEST(FrameSourceSamples, NotFiniteCountsAsZeroAndLoudIsClamped) {
-  const float written[] = {NAN, INFINITY, -INFINITY, 2.5f, -3.0f, 0.25f, -1.0f, 1e30f};
-  const float heard[] = {0.0f, 0.0f, 0.0f, 1.0f, -1.0f, 0.25f, -1.0f, 1.0f};
-  constexpr long kCount = std::size(written);
-  ScratchDir dir;
-  const std::string path = dir.File("odd.wav");
-  ASSERT_TRUE(WriteSound(path, {kFloatWav, kOutputRate, 1}, kCount,
-                         [&](long i, int) { return written[i]; }));
-  auto source = Open(path);
-  ASSERT_TRUE(source);
-  const std::vector<float> out = ReadAll(*source);
-  ASSERT_EQ(out.size(), 2u * kCount);
-  for (long i = 0; i < kCount; ++i) {
-    EXPECT_EQ(out[2 * i], heard[i]) << "sample " << i;
-    EXPECT_EQ(out[2 * i + 1], heard[i]) << "sample " << i;
-  }
 }
 
 TEST(FrameSourceSamples, ResampledOutputStaysFiniteAndInFullScale) {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -95,19 +96,38 @@ TEST_P(HostileDecode, PlaysWhatItCanOrFailsCleanly) {
 INSTANTIATE_TEST_SUITE_P(Files, HostileDecode, testing::ValuesIn(HostileFiles()),
                          [](const auto& case_info) { return TestName(case_info.param.name); });
 
-// Not-finite samples count as silence and huge ones stay within full scale:
-// the sine in between must still be there, at its own amplitude.
-TEST(HostileDecode, OddFloatsLeaveTheSineAlone) {
-  for (const HostileFile& file : HostileFiles()) {
-    if (file.name != "float-nan-inf.wav")
-      continue;
-    std::string error;
-    auto source = FrameSource::OpenMemory(file.bytes.data(), file.bytes.size(), 44100, error);
-    ASSERT_TRUE(source) << error;
-    const Drained d = Drain(*source);
-    EXPECT_EQ(d.bad, 0u);
-    EXPECT_NEAR(d.peak, 0.5f, 0.01f);
+// Not-finite samples count as silence and loud ones are held to full scale,
+// one by one; and in the table's file, where they stand among the samples of
+// a sine, the sine in between must still be there, at its own amplitude.
+TEST(HostileDecode, OddFloatsAreCleanedAndLeaveTheSineAlone) {
+  const float written[] = {NAN, INFINITY, -INFINITY, 2.5f, -3.0f, 0.25f, -1.0f, 1e30f};
+  const float heard[] = {0.0f, 0.0f, 0.0f, 1.0f, -1.0f, 0.25f, -1.0f, 1.0f};
+  constexpr std::size_t kCount = std::size(written);
+  const Bytes mono = FloatWav(44100, 1, std::vector<float>(std::begin(written), std::end(written)));
+  std::string error;
+  auto source = FrameSource::OpenMemory(mono.data(), mono.size(), 44100, error);
+  ASSERT_TRUE(source) << error;
+  std::vector<float> out((kCount + 1) * kFrameChannels);
+  std::size_t got = 0;
+  for (std::size_t n; (n = source->Read(out.data() + got * kFrameChannels, kCount + 1 - got)) > 0;)
+    got += n;
+  ASSERT_EQ(got, kCount);
+  for (std::size_t i = 0; i < kCount; ++i) {
+    EXPECT_EQ(out[2 * i], heard[i]) << "sample " << i;
+    EXPECT_EQ(out[2 * i + 1], heard[i]) << "sample " << i;
   }
+
+  const std::vector<HostileFile> files = HostileFiles();
+  const auto file = std::find_if(files.begin(), files.end(), [](const HostileFile& f) {
+    return f.name == "float-nan-inf.wav";
+  });
+  ASSERT_NE(file, files.end()) << "float-nan-inf.wav is missing from the table";
+  source = FrameSource::OpenMemory(file->bytes.data(), file->bytes.size(), 44100, error);
+  ASSERT_TRUE(source) << error;
+  const Drained d = Drain(*source);
+  EXPECT_GT(d.frames, 0u);
+  EXPECT_EQ(d.bad, 0u);
+  EXPECT_NEAR(d.peak, 0.5f, 0.01f);
 }
 
 // A file that goes away or shrinks while it plays: a deleted file plays on

@@ -34,6 +34,19 @@ struct LineCase {
   std::vector<std::string> picture;
 };
 
+// The picture the case's lines leave on an 8 x 5 raster, drawn in kInk with
+// the brush set to another colour, which lines must not use.
+std::vector<std::string> Drawn(const LineCase& c) {
+  Raster r(8, 5);
+  TCanvas canvas(r);
+  canvas.Brush.Color = kOther;
+  canvas.Pen.Color = kInk;
+  canvas.MoveTo(c.points[0].first, c.points[0].second);
+  for (std::size_t i = 1; i < c.points.size(); ++i)
+    canvas.LineTo(c.points[i].first, c.points[i].second);
+  return Picture(r);
+}
+
 TEST(Canvas, LinesSetEveryPixelUpToButNotIncludingTheEndPoint) {
   const LineCase cases[] = {
       {"left to right",
@@ -59,16 +72,8 @@ TEST(Canvas, LinesSetEveryPixelUpToButNotIncludingTheEndPoint) {
        {{1, 1}, {5, 1}, {5, 4}, {1, 4}},
        {"........", ".#####..", ".....#..", ".....#..", "..####.."}},
   };
-  for (const LineCase& c : cases) {
-    Raster r(8, 5);
-    TCanvas canvas(r);
-    canvas.Brush.Color = kOther;
-    canvas.Pen.Color = kInk;
-    canvas.MoveTo(c.points[0].first, c.points[0].second);
-    for (std::size_t i = 1; i < c.points.size(); ++i)
-      canvas.LineTo(c.points[i].first, c.points[i].second);
-    EXPECT_EQ(Picture(r), c.picture) << c.name;
-  }
+  for (const LineCase& c : cases)
+    EXPECT_EQ(Drawn(c), c.picture) << c.name;
 }
 
 TEST(Canvas, LinesAreClippedOnEverySide) {
@@ -108,15 +113,8 @@ TEST(Canvas, LinesAreClippedOnEverySide) {
        {{8, 4}, {8, 0}},
        {"........", "........", "........", "........", "........"}},
   };
-  for (const LineCase& c : cases) {
-    Raster r(8, 5);
-    TCanvas canvas(r);
-    canvas.Pen.Color = kInk;
-    canvas.MoveTo(c.points[0].first, c.points[0].second);
-    for (std::size_t i = 1; i < c.points.size(); ++i)
-      canvas.LineTo(c.points[i].first, c.points[i].second);
-    EXPECT_EQ(Picture(r), c.picture) << c.name;
-  }
+  for (const LineCase& c : cases)
+    EXPECT_EQ(Drawn(c), c.picture) << c.name;
 }
 
 TEST(Canvas, FillRectExcludesRightAndBottomAndIsClipped) {

@@ -37,18 +37,6 @@ TEST(FormLoader, ThePlayerWindowCarriesTheDesktopId) {
   EXPECT_FALSE(form.windowIcon().pixmap(32).isNull()) << "the program's own icon is found";
 }
 
-// The headless renderer draws the window's meter from MeterSettings.h: its
-// size and tick must be the paint box's and the timer's in the description.
-TEST(FormLoader, ThePlayerDescriptionHasTheMeterSettingsSizeAndTick) {
-  TForm1 form;
-  LoadForm(form, PlayerDescription(), "Unit1.json");
-  ASSERT_NE(form.PaintBox1, nullptr);
-  ASSERT_NE(form.Timer1, nullptr);
-  EXPECT_EQ(form.PaintBox1->Width(), kMeterWidth);
-  EXPECT_EQ(form.PaintBox1->Height(), kMeterHeight);
-  EXPECT_EQ(form.Timer1->Interval(), kMeterTickMs);
-}
-
 TEST(FormLoader, BuildsThePlayerWindowFromItsDescription) {
   TForm1 form;
   LoadForm(form, PlayerDescription(), "Unit1.json");
@@ -74,6 +62,12 @@ TEST(FormLoader, BuildsThePlayerWindowFromItsDescription) {
   ASSERT_NE(form.Timer1, nullptr);
   EXPECT_FALSE(form.Timer1->Enabled());
   EXPECT_EQ(form.Timer1->Interval(), 40);
+
+  // The headless renderer draws the window's meter from MeterSettings.h: its
+  // size and tick must be the paint box's and the timer's here.
+  EXPECT_EQ(form.PaintBox1->Width(), kMeterWidth);
+  EXPECT_EQ(form.PaintBox1->Height(), kMeterHeight);
+  EXPECT_EQ(form.Timer1->Interval(), kMeterTickMs);
 
   ASSERT_NE(form.OpenDialog1, nullptr);
   EXPECT_EQ(form.OpenDialog1->Filter(), "MP3|*.MP3|Wavs|*.WAV");
