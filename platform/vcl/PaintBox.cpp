@@ -5,19 +5,17 @@
 // fractional scale such as 1.5 the largest whole block that fits (1x1 there),
 // centred in the paint box on its owner's background.
 #include "PaintBox.h"
+#include "BackingStoreCopy.h"
 
 #include <QAbstractEventDispatcher>
-#include <QBackingStore>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
 #include <QTransform>
-#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -144,7 +142,9 @@ void TPaintBox::Present() {
   const std::vector<QRect> changed = Sync(at.Scale);
   if (changed.empty())
     return;
-  if (ratio == 1.0 && PaintDirect(changed))
+  // At one device pixel per pixel the changed rows can skip the paint event
+  // (see BackingStoreCopy.cpp); elsewhere, or where that declines, repaint.
+  if (CopyToBackingStore(*this, FShown, changed))
     return;
   // The changed blocks in device pixels, then the paint box pixels that cover
   // them, at a fractional scale one more each side for the rounding between
@@ -162,44 +162,6 @@ void TPaintBox::Present() {
     area += QRect(left, top, right - left, bottom - top) & rect();
   }
   update(area);
-}
-
-bool TPaintBox::PaintDirect(const std::vector<QRect>& changed) {
-  // At one device pixel per pixel the changed pixels go straight into the
-  // window's backing store and out to the screen: no paint event, no wait
-  // for the next turn of the event loop.
-  QWindow* handle = window()->windowHandle();
-  QBackingStore* store = backingStore();
-  if (!isVisible() || !handle || !handle->isExposed() || !store)
-    return false;
-  const QPoint offset = mapTo(window(), QPoint(0, 0));
-  // One rectangle per band, bands top to bottom: already the region's own form.
-  QRegion region;
-  region.setRects(changed.data(), static_cast<int>(changed.size()));
-  region.translate(offset);
-  store->beginPaint(region);
-  QPaintDevice* device = store->paintDevice();
-  auto* image = device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
-  if (image && image->devicePixelRatio() == 1.0 &&
-      (image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32 ||
-       image->format() == QImage::Format_ARGB32_Premultiplied)) {
-    // The screen's own format: a copy of each changed row is all it takes.
-    uchar* to = image->bits();
-    const qsizetype toLine = image->bytesPerLine();
-    const uchar* from = FShown.constBits();
-    const qsizetype fromLine = FShown.bytesPerLine();
-    for (const QRect& part : changed)
-      for (int y = part.top(); y <= part.bottom(); ++y)
-        std::memcpy(to + (offset.y() + y) * toLine + (offset.x() + part.x()) * 4,
-                    from + y * fromLine + part.x() * 4, static_cast<std::size_t>(part.width()) * 4);
-  } else {
-    QPainter painter(device);
-    for (const QRect& part : changed)
-      painter.drawImage(part.topLeft() + offset, FShown, part);
-  }
-  store->endPaint();
-  store->flush(region);
-  return true;
 }
 
 void TPaintBox::paintEvent(QPaintEvent*) {

@@ -69,7 +69,6 @@ private:
   static constexpr int kBandRows = 4;
   std::vector<QRect> Sync(int scale);
   void SetShown(int x, int y, TColor color);
-  bool PaintDirect(const std::vector<QRect>& changed);
 
   Raster FSurface;
   // FSurface in the screen's pixel format and scale, each pixel a block of

@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A shortcut past the paint event for a widget that keeps an image of what it
+// shows: its changed pixels are written straight into the window's backing
+// store and flushed to the screen at once (see BackingStoreCopy.cpp).
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QWidget>
+
+#include <vector>
+
+// Writes the changed rectangles of shown, which holds the widget's pixels one
+// to one from its top-left corner, into the widget's part of the backing
+// store and flushes them. changed is one rectangle per band of rows, top to
+// bottom, in widget pixels. Returns false, having done nothing, where the
+// shortcut does not apply; the caller then repaints in the usual way.
+bool CopyToBackingStore(QWidget& widget, const QImage& shown, const std::vector<QRect>& changed);
