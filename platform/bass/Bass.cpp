@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The six library calls over one connection to the sound server and the
+// The library calls over one connection to the sound server and the
 // streams played on it. All of them come from the caller's one thread; the
 // threads behind a stream are the stream's own (see Stream).
 #include "Bass.h"
 
 #include "AudioError.h"
-#include "DesktopId.h"
 #include "Frame.h"
 #include "FrameSource.h"
 #include "PulseConnection.h"
 #include "Stream.h"
 #include "StreamRegistry.h"
 
+#include <cerrno>
 #include <memory>
 #include <string>
 
@@ -21,9 +21,6 @@ namespace {
 
 static_assert(kFft2048Bins == Analyser::kBins, "the request writes every bin the analyser makes");
 
-constexpr const char* kApplicationName = "Spectrum";
-// The desktop id of the program, which is also the name of its icon.
-constexpr const char* kApplicationIconName = kDesktopId;
 constexpr const char* kMemoryName = "audio in memory"; // what a stream from memory is called
 constexpr int kDefaultDevice = -1;
 
@@ -32,6 +29,10 @@ struct Library {
   int rate = 0;           // Hz
   StreamRegistry streams; // after the connection: released before it
 };
+
+// What the mixer shows the streams under (see SetAudioClient).
+std::string gClientName = program_invocation_short_name;
+std::string gClientIconName;
 
 std::unique_ptr<Library> gLibrary;
 // The last BASS_Init failed and said why: later calls that fail for want of
@@ -52,6 +53,11 @@ std::string BaseName(const std::string& path) {
 
 } // namespace
 
+void SetAudioClient(const std::string& name, const std::string& iconName) {
+  gClientName = name;
+  gClientIconName = iconName;
+}
+
 BOOL BASS_Init(int device, DWORD freq, DWORD, HWND) {
   if (gLibrary) {
     PrintAudioError("the sound output is already started");
@@ -65,7 +71,7 @@ BOOL BASS_Init(int device, DWORD freq, DWORD, HWND) {
   if (!pa_sample_spec_valid(&sampleFormat))
     return InitFailed("cannot play at " + std::to_string(freq) + " Hz");
   std::string error;
-  auto connection = PulseConnection::Connect(kApplicationName, kApplicationIconName, error);
+  auto connection = PulseConnection::Connect(gClientName, gClientIconName, error);
   if (!connection)
     return InitFailed(error);
   gInitFailed = false;

@@ -8,6 +8,8 @@
 
 #include "WinTypes.h"
 
+#include <string>
+
 using HSTREAM = DWORD; // 0 = no stream
 
 // Request for BASS_ChannelGetData: 1025 FFT magnitudes (32-bit floats) of the
@@ -18,6 +20,12 @@ inline constexpr DWORD kFft2048Request = 0x80000002;
 inline constexpr DWORD kFft2048Bins = 1025;
 // What BASS_ChannelGetData returns on failure.
 inline constexpr DWORD kDataError = 0xFFFFFFFF;
+
+// How the program's streams show in the sound server's mixer: the program's
+// name, and the name of its desktop icon (which also serves as its
+// application id there; empty for none). Read by the next BASS_Init. Until
+// told, the library shows under the process's own name with no icon.
+void SetAudioClient(const std::string& name, const std::string& iconName);
 
 // device -1 is the default output; freq is the output rate in Hz. False when
 // no sound server answers (quickly, with one line on standard error).

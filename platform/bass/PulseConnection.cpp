@@ -84,8 +84,10 @@ pa_context* PulseConnection::NewContext() {
   pa_proplist* props = pa_proplist_new();
   pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, FApplicationName.c_str());
   // The mixer shows the desktop icon of that name beside the stream.
-  pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, FIconName.c_str());
-  pa_proplist_sets(props, PA_PROP_APPLICATION_ID, FIconName.c_str());
+  if (!FIconName.empty()) {
+    pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, FIconName.c_str());
+    pa_proplist_sets(props, PA_PROP_APPLICATION_ID, FIconName.c_str());
+  }
   pa_context* context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(FLoop),
                                                      FApplicationName.c_str(), props);
   pa_proplist_free(props);

@@ -33,7 +33,7 @@ public:
   static constexpr int kRetryMs = 250;
 
   // Connects to the default server (no autospawn) as the named application,
-  // whose desktop icon (and id) is iconName. On failure returns null and sets
+  // whose desktop icon (and id) is iconName, if any. On failure returns null and sets
   // error to a short reason.
   [[nodiscard]] static std::unique_ptr<PulseConnection>
   Connect(const std::string& applicationName, const std::string& iconName, std::string& error);

@@ -30,12 +30,6 @@ void TApplication::Initialize() {
   if (FQt)
     return;
   SayToolkitMessagesOnce();
-  // On X11 the toolkit puts each frame through shared memory, and the server's
-  // note that it is done wakes the toolkit's event thread and makes the next
-  // paint wait on a round trip, every frame; a plain image put costs the
-  // meter's small frames less. Only the player's default: a setting of the
-  // user's own stands.
-  setenv("QT_XCB_NO_MITSHM", "1", 0);
   KeepScaleAtLeastOne();
   HoldToolkitMessagesWhileStarting();
   FQt = std::make_unique<QApplication>(qtArgc, qtArgv);

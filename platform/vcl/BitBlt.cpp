@@ -25,7 +25,7 @@ bool BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD 
     return true;
   const std::size_t bytes = static_cast<std::size_t>(cw) * sizeof(TColor);
   if (cw == dst->Width() && cw == src->Width()) {
-    // Whole rows of both: one contiguous block (the meter's every copy).
+    // Whole rows of both, as in a copy of a whole raster: one contiguous block.
     std::memmove(dst->Row(int(dy)), src->Row(int(srcy)), bytes * static_cast<std::size_t>(ch));
   } else if (dst == src && dy > srcy) {
     for (std::int64_t r = ch - 1; r >= 0; --r)

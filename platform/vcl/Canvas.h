@@ -28,9 +28,9 @@ public:
   }
 
   // Sets every pixel from the pen position up to but not including (x, y) in
-  // the pen colour, then moves the pen to (x, y). Horizontal lines are all the
-  // meter draws, some 300 a frame; drawn here in the header they cost half as
-  // much as through the general line code.
+  // the pen colour, then moves the pen to (x, y). Horizontal lines, the
+  // common kind, are drawn here in the header: inlined in a loop of short
+  // ones they cost half as much as through the general line code.
   void LineTo(int x, int y) {
     if (y != FPenY)
       return SlantedLineTo(x, y);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Colours, rectangles and pens of the class-library layer: the plain values
-// the meter and its owner pass around. Pure C++, no toolkit.
+// drawing code and its owner pass around. Pure C++, no toolkit.
 #pragma once
 
 #include <cstdint>

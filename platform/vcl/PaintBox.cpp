@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TPaintBox on a QWidget. The surface is presented at a whole number of
-// device pixels per pixel, nearest neighbour, so the meter's one-pixel LEDs
-// stay sharp on a scaled display: each pixel a 2x2 block at scale 2, and at a
+// device pixels per pixel, nearest neighbour, so one-pixel detail stays
+// sharp on a scaled display: each pixel a 2x2 block at scale 2, and at a
 // fractional scale such as 1.5 the largest whole block that fits (1x1 there),
 // centred in the paint box on its owner's background.
 #include "PaintBox.h"
@@ -126,16 +126,16 @@ void TPaintBox::SetShown(int x, int y, TColor color) {
 }
 
 void TPaintBox::SchedulePresent() {
-  // The meter copies twice a frame; one look after both is enough, once the
-  // event loop has nothing left to do (see the constructor).
+  // A picture may arrive in several copies; one look after all of them is
+  // enough, once the event loop has nothing left to do (see the constructor).
   FPresentPending = true;
 }
 
 void TPaintBox::Present() {
   FPresentPending = false;
-  // Repaint only the pixels that differ from the screen: most of a meter
-  // frame is the same as the last one, and a frame at rest costs no repaint
-  // at all.
+  // Repaint only the pixels that differ from the screen: a frame of a moving
+  // picture is mostly the same as the last one, and one at rest costs no
+  // repaint at all.
   const qreal ratio = devicePixelRatioF();
   const QPointF origin = QPointF(mapTo(window(), QPoint(0, 0))) * ratio;
   const Placement at = Place(ratio, origin.x(), origin.y());

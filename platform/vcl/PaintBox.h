@@ -63,9 +63,9 @@ private:
   void SchedulePresent();
   void Present();
   // The surface pixels that changed, as one rectangle per band of kBandRows
-  // rows that holds any, top to bottom: a meter's bars change at different
-  // heights, and the bounding box of all of it is mostly pixels that did not
-  // change. Small repaints also go to the screen in one write.
+  // rows that holds any, top to bottom: where parts of a picture change at
+  // different heights, the bounding box of all of it is mostly pixels that
+  // did not change. Small repaints also go to the screen in one write.
   static constexpr int kBandRows = 4;
   std::vector<QRect> Sync(int scale);
   void SetShown(int x, int y, TColor color);

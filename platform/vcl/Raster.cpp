@@ -13,8 +13,8 @@ void Raster::Resize(int width, int height) {
 }
 
 void Raster::Fill(int x, int y, std::size_t count, TColor color) {
-  // Block stores, not a pixel loop: the meter fills its whole raster and draws
-  // some 300 short spans a frame. Colours whose four bytes agree (black among
+  // Block stores, not a pixel loop, for whole rasters and many short spans
+  // alike. Colours whose four bytes agree (black among
   // them) go through memset, the rest 16 bytes at a time, the last block
   // overlapping the one before it.
   TColor* first = FPixels.data() + Index(x, y);

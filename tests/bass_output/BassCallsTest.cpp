@@ -22,6 +22,7 @@ TEST_P(BassCalls, PlaysTheFileAndShowsAsSpectrumMusicInTheMixer) {
   const std::string path =
       ToneFile("tone440.wav", {.toneFrames = 44100, .hz = 440, .amplitude = 0.5});
   MonitorRecording recording(Path("rec.raw"));
+  SetAudioClient("Spectrum", kDesktopId); // as the player tells it
   const HSTREAM stream = StartPlaying(path);
 
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -42,6 +43,18 @@ TEST_P(BassCalls, PlaysTheFileAndShowsAsSpectrumMusicInTheMixer) {
   EXPECT_NEAR(heard.hz, 440.0, 2.0) << heard.text;
   EXPECT_NEAR(heard.rms, 0.5 / std::sqrt(2.0), 0.01) << heard.text;
   EXPECT_NEAR(heard.soundSeconds, 1.0, 0.03) << heard.text;
+}
+
+// The mixer shows the name the program gives, and no icon when it gives
+// none: the library adds no name or icon of its own.
+TEST_P(BassCalls, ShowsUnderTheNameItIsToldWithNoIconWhenGivenNone) {
+  SetAudioClient("Tone player", "");
+  StartPlaying(ToneFile("tone.wav", {}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::string inputs = RunCommand("pactl list sink-inputs");
+  EXPECT_NE(inputs.find("application.name = \"Tone player\""), std::string::npos) << inputs;
+  EXPECT_EQ(inputs.find("application.icon_name"), std::string::npos) << inputs;
+  EXPECT_EQ(inputs.find("Spectrum"), std::string::npos) << inputs;
 }
 
 TEST_P(BassCalls, FftOfACentredSineThenSilenceAtTheEnd) {
