@@ -13,9 +13,10 @@ QByteArray EncodeFramePng(const Raster& frame) {
     const TColor* row = frame.Row(y);
     uchar* out = image.scanLine(y);
     for (int x = 0; x < frame.Width(); ++x) {
-      out[3 * x] = static_cast<uchar>(row[x] & 0xFF);             // red
-      out[3 * x + 1] = static_cast<uchar>((row[x] >> 8) & 0xFF);  // green
-      out[3 * x + 2] = static_cast<uchar>((row[x] >> 16) & 0xFF); // blue
+      const TRgb rgb = ToRgb(row[x]);
+      out[3 * x] = rgb.Red;
+      out[3 * x + 1] = rgb.Green;
+      out[3 * x + 2] = rgb.Blue;
     }
   }
   QByteArray png;

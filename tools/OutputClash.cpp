@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "OutputClash.h"
 
+#include "FrameName.h"
 #include "RenderArguments.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -41,22 +41,11 @@ bool SameFile(const Place& a, const Place& b) {
   return a.Resolved == b.Resolved;
 }
 
-// frame_ and five or more digits, then .png: a name FramePath gives.
-bool IsFrameName(const std::string& name) {
-  const std::string prefix = "frame_", suffix = ".png";
-  if (name.size() < prefix.size() + 5 + suffix.size() || name.compare(0, prefix.size(), prefix) ||
-      name.compare(name.size() - suffix.size(), suffix.size(), suffix))
-    return false;
-  for (std::size_t i = prefix.size(); i < name.size() - suffix.size(); ++i)
-    if (name[i] < '0' || name[i] > '9')
-      return false;
-  return true;
-}
-
 // Whether writing the frames into dir would replace what path leads to.
 bool IsFrameIn(const std::string& path, const Place& dir) {
   const fs::path resolved = Locate(path).Resolved;
-  return IsFrameName(resolved.filename().string()) && SameFile(Locate(resolved.parent_path()), dir);
+  return IsFrameFileName(resolved.filename().string()) &&
+         SameFile(Locate(resolved.parent_path()), dir);
 }
 
 // The first frame file in dir, if it holds any.
@@ -65,19 +54,13 @@ std::string FirstFrameIn(const std::string& dir) {
   std::string first;
   for (fs::directory_iterator it(dir, failed), end; !failed && it != end; it.increment(failed)) {
     const std::string name = it->path().filename().string();
-    if (IsFrameName(name) && (first.empty() || name < first))
+    if (IsFrameFileName(name) && (first.empty() || name < first))
       first = name;
   }
   return first;
 }
 
 } // namespace
-
-std::string FramePath(const std::string& dir, long tick) {
-  char name[32];
-  std::snprintf(name, sizeof name, "frame_%05ld.png", tick);
-  return (fs::path(dir) / name).string();
-}
 
 std::string FindOutputClash(const std::string& input, const std::string& levelsPath,
                             const std::string& framesDir) {

@@ -5,9 +5,6 @@
 
 #include <string>
 
-// Frame tick of a --frames folder: dir/frame_00000.png, dir/frame_00001.png, ...
-std::string FramePath(const std::string& dir, long tick);
-
 // Empty when the outputs are safe; otherwise one sentence saying what clashes.
 // Two paths are one file when they name the same device and inode (through a
 // symlink, a hard link or another spelling), or, for files not yet there, when

@@ -9,6 +9,11 @@
 #include "MeterSettings.h"
 
 #include <algorithm>
+#include <cstdint>
+
+// The band levels read every bin the analyser makes, as the player's do from
+// its FFT request.
+static_assert(kFftBinCount == Analyser::kBins);
 
 TickRenderer::TickRenderer(FrameSource& source, bool drawFrames)
     : FSource(source), FDrawFrames(drawFrames), FMeter(kMeterWidth, kMeterHeight, kBandCount),
@@ -45,8 +50,6 @@ bool TickRenderer::Next() {
     FMeter.Draw(&FTarget, FLevels);
   // Frames up to the window's end have been asked for, so a window past the
   // end can only be seen once the source has run out.
-  const long windowStart =
-      FTick * static_cast<long>(kTickFrames) - static_cast<long>(Analyser::kSize);
-  FDone = FEnded && windowStart >= FRead;
+  FDone = FEnded && WindowPastEnd(FTick * static_cast<std::int64_t>(kTickFrames), FRead);
   return true;
 }

@@ -5,6 +5,7 @@
 // each other or an earlier run's frames; the first write that fails ends the
 // run with status 1. Every file appears only when whole: an interrupted or
 // failed run leaves no temporary and no cut file.
+#include "FrameName.h"
 #include "FramePng.h"
 #include "FrameSource.h"
 #include "LevelsCsv.h"

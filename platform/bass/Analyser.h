@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 class Analyser {
@@ -25,3 +26,10 @@ public:
 private:
   std::unique_ptr<Impl> FImpl;
 };
+
+// Whether the block of Analyser::kSize frames that ends at frame windowEnd
+// (exclusive) lies wholly past the end of a file of fileFrames frames: it is
+// all silence, and so is every block after it.
+constexpr bool WindowPastEnd(std::int64_t windowEnd, std::int64_t fileFrames) {
+  return windowEnd - static_cast<std::int64_t>(Analyser::kSize) >= fileFrames;
+}

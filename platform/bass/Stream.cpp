@@ -109,10 +109,9 @@ bool Stream::Fft(float* out) {
     return false; // the meter stays at rest until the new stream runs
   const std::int64_t heard = FBase + at.heard;
   const std::int64_t end = FEnd;
-  const auto window = static_cast<std::int64_t>(Analyser::kSize);
   // The meter sinks to rest: nothing will be heard any more (or not until
   // the server is back), or the whole window lies past the end of the file.
-  if (at.state != PulseStream::State::Playing || (end >= 0 && heard - window >= end)) {
+  if (at.state != PulseStream::State::Playing || (end >= 0 && WindowPastEnd(heard, end))) {
     std::fill(out, out + Analyser::kBins, 0.0f);
     if (at.state == PulseStream::State::Lost) {
       FLost = true;

@@ -90,8 +90,8 @@ void TForm::ApplyGeometry() {
 void TForm::SetColor(TColor color) {
   FColor = color;
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window,
-                   QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF)));
+  const TRgb rgb = ToRgb(color);
+  palette.setColor(QPalette::Window, QColor(rgb.Red, rgb.Green, rgb.Blue));
   setPalette(palette);
   setAutoFillBackground(true);
 }

@@ -13,6 +13,18 @@ inline constexpr TColor clGreen = 0x00008000;
 inline constexpr TColor clYellow = 0x0000FFFF;
 inline constexpr TColor clRed = 0x000000FF;
 
+// The red, green and blue of a colour, 0 to 255 each.
+struct TRgb {
+  std::uint8_t Red = 0;
+  std::uint8_t Green = 0;
+  std::uint8_t Blue = 0;
+};
+
+constexpr TRgb ToRgb(TColor color) {
+  return {static_cast<std::uint8_t>(color & 0xFFu), static_cast<std::uint8_t>((color >> 8) & 0xFFu),
+          static_cast<std::uint8_t>((color >> 16) & 0xFFu)};
+}
+
 // A rectangle in pixels; Right and Bottom are exclusive.
 struct TRect {
   int Left = 0;

@@ -19,10 +19,11 @@
 
 namespace {
 
-// TColor is 0x00BBGGRR; the screen takes opaque 0xFFRRGGBB (a zero top byte
-// would turn transparent on a surface with alpha).
+// The screen takes opaque 0xFFRRGGBB (a zero top byte would turn
+// transparent on a surface with alpha).
 QRgb ScreenColor(TColor c) {
-  return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+  const TRgb rgb = ToRgb(c);
+  return qRgb(rgb.Red, rgb.Green, rgb.Blue);
 }
 
 // Positions closer than this to a whole device pixel count as on it.

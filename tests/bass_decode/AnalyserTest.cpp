@@ -59,6 +59,21 @@ TEST(Analyser, OneInstanceGivesTheSameAnswerEveryCall) {
   EXPECT_EQ(first, again);
 }
 
+// A block is past the end once its first frame is: a file of 1000 frames
+// still sounds in the block that ends at 3047, which holds its last frame.
+TEST(Analyser, WindowPastEndOnceItsFirstFrameIs) {
+  const struct {
+    std::int64_t windowEnd, fileFrames;
+    bool past;
+  } cases[] = {
+      {3047, 1000, false}, {3048, 1000, true}, {1'000'000, 1000, true},
+      {2047, 0, false},    {2048, 0, true},    {0, 0, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(WindowPastEnd(c.windowEnd, c.fileFrames), c.past)
+        << "block ending at " << c.windowEnd << ", file of " << c.fileFrames;
+}
+
 TEST(MixToMono, MeanOfEachFramesChannels) {
   const struct {
     int Channels;

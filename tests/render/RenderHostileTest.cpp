@@ -6,6 +6,7 @@
 // arguments write nothing, a failed write ends the run with status 1 and one
 // line that names the file and the system's reason, and no run leaves a
 // temporary file or a cut CSV.
+#include "FrameName.h"
 #include "SoundFiles.h"
 
 #include <QImage>
@@ -148,14 +149,13 @@ void ExpectWholeFramesOnly(const fs::path& dir, long ticks) {
   for (const auto& entry : fs::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
     SCOPED_TRACE(name);
-    ASSERT_EQ(name.rfind("frame_", 0), 0u) << "not a frame";
+    ASSERT_TRUE(IsFrameFileName(name)) << "not a frame";
     const QImage image(QString::fromStdString(entry.path().string()));
     EXPECT_EQ(image.size(), QSize(169, 81)) << "a frame that is not whole";
     ++count;
   }
   for (long i = 0; i < count; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame_%05ld.png", i);
+    const std::string name = FrameFileName(i);
     EXPECT_TRUE(fs::exists(dir / name))
         << name << " missing: frames are not ticks 0.." << count - 1;
   }
@@ -357,8 +357,7 @@ TEST(SpectrumRenderHostile, ASignalLeavesNoTemporaryAndNoCutCsv) {
       ASSERT_EQ(
           posix_spawn(&pid, SPECTRUM_RENDER, nullptr, nullptr, const_cast<char**>(argv), environ),
           0);
-      char first[32];
-      std::snprintf(first, sizeof first, "frame_%05d.png", 1 + 7 * round);
+      const std::string first = FrameFileName(1 + 7 * round);
       while (!fs::exists(fs::path(frames) / first) && ::waitpid(pid, nullptr, WNOHANG) == 0)
         ::usleep(200);
       ::usleep(static_cast<useconds_t>(round * 97 % 500));

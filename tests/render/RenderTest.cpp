@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // spectrum-render run as a user runs it: tick count, CSV and PNG frames that
 // agree with the tone in the file, and its exit codes.
+#include "FrameName.h"
 #include "SoundFiles.h"
 
 #include <QImage>
@@ -8,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <iomanip>
 #include <sndfile.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -123,10 +123,7 @@ TEST(SpectrumRender, LevelsAndFramesShowTheTonesBand) {
           }
       }
 
-      const QImage image(QString::fromStdString(
-          dir.File("frames") + "/" +
-          (std::ostringstream() << "frame_" << std::setw(5) << std::setfill('0') << i << ".png")
-              .str()));
+      const QImage image(QString::fromStdString(FramePath(dir.File("frames"), i)));
       ASSERT_FALSE(image.isNull()) << "no frame " << i;
       ASSERT_EQ(image.size(), QSize(169, 81));
       if (windowStart >= 0 && i * kTickFrames <= frames) {
@@ -137,9 +134,7 @@ TEST(SpectrumRender, LevelsAndFramesShowTheTonesBand) {
         EXPECT_EQ(image.pixel(8 + 10 * kBand, 80) & 0xFFFFFF, 0x008000u) << "green bottom segment";
       }
     }
-    const std::string next =
-        dir.File("frames") + "/frame_" +
-        (std::ostringstream() << std::setw(5) << std::setfill('0') << ticks).str() + ".png";
+    const std::string next = FramePath(dir.File("frames"), ticks);
     EXPECT_FALSE(std::filesystem::exists(next)) << "a frame past the last tick";
   }
 }

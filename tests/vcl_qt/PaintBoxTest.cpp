@@ -89,8 +89,8 @@ TEST(PaintBox, BlockCopiesRepaintOnceAndAPaintShowsEachPixelAsA2x2Block) {
   ASSERT_EQ(shown.size(), QSize(10, 8));
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 10; ++x) {
-      const TColor c = frame.Pixel(x / 2, y / 2);
-      const QColor want(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+      const TRgb c = ToRgb(frame.Pixel(x / 2, y / 2));
+      const QColor want(c.Red, c.Green, c.Blue);
       EXPECT_EQ(shown.pixelColor(x, y).name().toStdString(), want.name().toStdString())
           << "device pixel " << x << "," << y;
     }
@@ -188,11 +188,9 @@ TEST(PaintBoxAtScale, ShowsEveryFrameExactlyInWholeDevicePixels) {
       for (int x = boxLeft; x < boxRight; ++x) {
         const int fx = x - frameLeft, fy = y - frameTop;
         const bool inFrame = fx >= 0 && fy >= 0 && fx < 169 * s && fy < 81 * s;
-        const QRgb want = inFrame ? QColor(int(frame.Pixel(fx / s, fy / s) & 0xFF),
-                                           int((frame.Pixel(fx / s, fy / s) >> 8) & 0xFF),
-                                           int((frame.Pixel(fx / s, fy / s) >> 16) & 0xFF))
-                                        .rgb()
-                                  : palette.color(QPalette::Window).rgb();
+        const TRgb c = inFrame ? ToRgb(frame.Pixel(fx / s, fy / s)) : TRgb{};
+        const QRgb want =
+            inFrame ? qRgb(c.Red, c.Green, c.Blue) : palette.color(QPalette::Window).rgb();
         const QRgb got = shown.pixel(x, y);
         if (got != want && ++wrong <= 5)
           ADD_FAILURE() << "scale " << ratio << ", frame " << n << ": device pixel " << x << ","
