@@ -4,6 +4,7 @@
 // the library fails is tested in ServerLossTest and UnplayableTest.)
 #include "Command.h"
 #include "DesktopId.h"
+#include "Monitor.h"
 #include "OnServer.h"
 
 #include <algorithm>
@@ -21,7 +22,8 @@ class BassCalls : public OnServer {};
 TEST_P(BassCalls, PlaysTheFileAndShowsAsSpectrumMusicInTheMixer) {
   const std::string path =
       ToneFile("tone440.wav", {.toneFrames = 44100, .hz = 440, .amplitude = 0.5});
-  MonitorRecording recording(Path("rec.raw"));
+  MonitorRecorder recording;
+  ASSERT_TRUE(recording.Ok());
   SetAudioClient("Spectrum", kDesktopId); // as the player tells it
   const HSTREAM stream = StartPlaying(path);
 
@@ -38,7 +40,7 @@ TEST_P(BassCalls, PlaysTheFileAndShowsAsSpectrumMusicInTheMixer) {
   FftUntilFailure(stream, 4000);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   recording.Stop();
-  const MonitorRecording::Tone heard = recording.Measure();
+  const MonitorRecorder::Tone heard = recording.Measure(Path("rec.wav"));
   ASSERT_TRUE(heard.ok) << heard.text;
   EXPECT_NEAR(heard.hz, 440.0, 2.0) << heard.text;
   EXPECT_NEAR(heard.rms, 0.5 / std::sqrt(2.0), 0.01) << heard.text;

@@ -2,13 +2,11 @@
 // The shared fixture of the library-call tests.
 #include "OnServer.h"
 
-#include "Command.h"
 #include "Watchdog.h"
 #include "Wav.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 #include <thread>
 
@@ -77,32 +75,4 @@ std::vector<std::vector<float>> FftUntilFailure(HSTREAM stream, int timeoutMs) {
     std::this_thread::sleep_for(5ms);
   }
   return answers;
-}
-
-MonitorRecording::MonitorRecording(std::string path)
-    : FPath(std::move(path)), FPidFile(FPath + ".pid") {
-  RunCommand("parec -d e2e.monitor --format=s16le --rate=48000 --channels=2 --latency-msec=20 > '" +
-             FPath + "' 2>/dev/null & echo $! > '" + FPidFile + "'");
-  FRunning = true;
-  std::this_thread::sleep_for(100ms); // recording before anything plays
-}
-
-MonitorRecording::~MonitorRecording() {
-  Stop();
-}
-
-void MonitorRecording::Stop() {
-  if (!FRunning)
-    return;
-  FRunning = false;
-  RunCommand("kill $(cat '" + FPidFile + "') 2>/dev/null");
-  std::this_thread::sleep_for(100ms);
-}
-
-MonitorRecording::Tone MonitorRecording::Measure() const {
-  Tone tone;
-  tone.text = RunCommand(std::string(TEST_SUPPORT_DIR) + "/tone-check.py '" + FPath + "'");
-  tone.ok = std::sscanf(tone.text.c_str(), "seconds=%lf sound_seconds=%lf rms=%lf peak_hz=%lf",
-                        &tone.seconds, &tone.soundSeconds, &tone.rms, &tone.hz) == 4;
-  return tone;
 }

@@ -55,30 +55,6 @@ private:
   SoundServer FServer;
 };
 
-// The monitor of the server PULSE_SERVER names, recorded by parec into a
-// file (16-bit stereo at 48 kHz) from construction until Stop().
-class MonitorRecording {
-public:
-  explicit MonitorRecording(std::string path);
-  ~MonitorRecording();
-  MonitorRecording(const MonitorRecording&) = delete;
-  MonitorRecording& operator=(const MonitorRecording&) = delete;
-  void Stop();
-
-  // What tone-check.py measures of the sound in it.
-  struct Tone {
-    bool ok = false; // measured
-    double seconds = 0, soundSeconds = 0, rms = 0, hz = 0;
-    std::string text; // its line, for messages
-  };
-  Tone Measure() const;
-
-private:
-  std::string FPath;
-  std::string FPidFile;
-  bool FRunning = false;
-};
-
 using Clock = std::chrono::steady_clock;
 double MsSince(Clock::time_point start);
 int Lines(const std::string& text);

@@ -4,6 +4,7 @@
 // sink while a file plays. No call may hang or wait on the server; the FFT
 // sinks to silence so the meter comes to rest; one line says why; BASS_Free
 // returns promptly.
+#include "Monitor.h"
 #include "OnServer.h"
 #include "StderrCapture.h"
 #include "Watchdog.h"
@@ -160,7 +161,8 @@ TEST_P(ServerLoss, RestartedServerPlaysOnFromWhereTheListenerStopped) {
   constexpr double kToneSeconds = 4.0;
   const std::string path =
       ToneFile("tone.wav", {.toneFrames = static_cast<int>(kToneSeconds * 44100), .hz = 1000});
-  auto before = std::make_unique<MonitorRecording>(Path("before.raw"));
+  auto before = std::make_unique<MonitorRecorder>();
+  ASSERT_TRUE(before->Ok());
   const HSTREAM stream = StartPlaying(path);
   const std::vector<Tick> playing = TickFor(stream, 1200);
   ASSERT_FALSE(playing.empty());
@@ -176,7 +178,8 @@ TEST_P(ServerLoss, RestartedServerPlaysOnFromWhereTheListenerStopped) {
 
   Server().Start();
   const auto back = Clock::now();
-  MonitorRecording after(Path("after.raw"));
+  MonitorRecorder after;
+  ASSERT_TRUE(after.Ok());
   const double followsMs = MsUntilTheToneIsSeen(stream, back);
   ASSERT_GE(followsMs, 0) << "the meter never followed the tone again";
   RecordProperty("reconnect_ms", std::to_string(followsMs));
@@ -194,8 +197,8 @@ TEST_P(ServerLoss, RestartedServerPlaysOnFromWhereTheListenerStopped) {
   // Heard before the loss and after the return, the tone is whole: nothing
   // lost, nothing played twice (give or take the ticks and the recorder's
   // own buffering).
-  const MonitorRecording::Tone first = before->Measure();
-  const MonitorRecording::Tone second = after.Measure();
+  const MonitorRecorder::Tone first = before->Measure(Path("before.wav"));
+  const MonitorRecorder::Tone second = after.Measure(Path("after.wav"));
   ASSERT_TRUE(first.ok) << first.text;
   ASSERT_TRUE(second.ok) << second.text;
   EXPECT_NEAR(second.hz, 1000.0, 2.0) << second.text;

@@ -1,17 +1,31 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Monitor.h"
 
+#include "Command.h"
+#include "Wav.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <pulse/simple.h>
-#include <vector>
+
+#ifndef SUPPORT_DIR
+#error "SUPPORT_DIR must name tests/support"
+#endif
+
+namespace {
+
+constexpr std::uint32_t kRate = 48000; // Hz, the null sink's
+constexpr std::uint16_t kChannels = 2;
+
+} // namespace
 
 MonitorRecorder::MonitorRecorder() {
-  const pa_sample_spec format{PA_SAMPLE_FLOAT32LE, 48000, 2};
+  const pa_sample_spec format{PA_SAMPLE_FLOAT32LE, kRate, kChannels};
   pa_buffer_attr attr{};
   attr.maxlength = static_cast<std::uint32_t>(-1);
-  attr.fragsize = 48000 * 8 / 50; // 20 ms
+  attr.fragsize = static_cast<std::uint32_t>(kRate * kChannels * sizeof(float) / 50); // 20 ms
   int error = 0;
   FConn = pa_simple_new(nullptr, "spectrum-test", PA_STREAM_RECORD, "e2e.monitor", "monitor",
                         &format, nullptr, &attr, &error);
@@ -21,7 +35,7 @@ MonitorRecorder::MonitorRecorder() {
 }
 
 void MonitorRecorder::Run() {
-  std::vector<float> block(48000 / 50 * 2);
+  std::vector<float> block(kRate / 50 * kChannels);
   for (;;) {
     {
       std::lock_guard lock(FMutex);
@@ -36,8 +50,18 @@ void MonitorRecorder::Run() {
       peak = std::max(peak, std::isnan(s) ? INFINITY : std::fabs(s));
     std::lock_guard lock(FMutex);
     FPeak = std::max(FPeak, peak);
-    FFrames += block.size() / 2;
+    FSamples.insert(FSamples.end(), block.begin(), block.end());
   }
+}
+
+void MonitorRecorder::Stop() {
+  if (!FThread.joinable())
+    return;
+  {
+    std::lock_guard lock(FMutex);
+    FStop = true;
+  }
+  FThread.join();
 }
 
 float MonitorRecorder::Peak() const {
@@ -47,16 +71,23 @@ float MonitorRecorder::Peak() const {
 
 double MonitorRecorder::Seconds() const {
   std::lock_guard lock(FMutex);
-  return static_cast<double>(FFrames) / 48000.0;
+  return static_cast<double>(FSamples.size() / kChannels) / kRate;
+}
+
+MonitorRecorder::Tone MonitorRecorder::Measure(const std::string& wavPath) const {
+  {
+    std::lock_guard lock(FMutex);
+    WriteBytes(wavPath, WavFile({.channels = kChannels, .rate = kRate}, Pcm16Samples(FSamples)));
+  }
+  Tone tone;
+  tone.text = RunCommand(std::string(SUPPORT_DIR) + "/tone-check.py '" + wavPath + "'");
+  tone.ok = std::sscanf(tone.text.c_str(), "seconds=%lf sound_seconds=%lf rms=%lf peak_hz=%lf",
+                        &tone.seconds, &tone.soundSeconds, &tone.rms, &tone.hz) == 4;
+  return tone;
 }
 
 MonitorRecorder::~MonitorRecorder() {
-  if (!FConn)
-    return;
-  {
-    std::lock_guard lock(FMutex);
-    FStop = true;
-  }
-  FThread.join();
-  pa_simple_free(FConn);
+  Stop();
+  if (FConn)
+    pa_simple_free(FConn);
 }

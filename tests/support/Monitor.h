@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Records the private server's null sink monitor "e2e.monitor" (stereo float
-// at 48 kHz) on its own connection and thread, keeping the loudest sample.
+// at 48 kHz) on its own connection and thread, from construction until
+// Stop(): the loudest sample, and the tone that tone-check.py measures in it.
 #pragma once
 
 #include <cstddef>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 class MonitorRecorder {
 public:
@@ -15,8 +18,20 @@ public:
   MonitorRecorder& operator=(const MonitorRecorder&) = delete;
 
   bool Ok() const { return FOk; }
+  // Ends the recording; it also ends when the server goes away.
+  void Stop();
   float Peak() const;     // largest |sample| so far; NaN counts as infinite
   double Seconds() const; // of audio recorded
+
+  // What tone-check.py measures of the sound recorded so far.
+  struct Tone {
+    bool ok = false; // measured
+    double seconds = 0, soundSeconds = 0, rms = 0, hz = 0;
+    std::string text; // its line, for messages
+  };
+  // Writes the recording to wavPath (16-bit stereo at 48 kHz, left for a
+  // look after a failure) and measures it there.
+  Tone Measure(const std::string& wavPath) const;
 
 private:
   void Run();
@@ -24,7 +39,7 @@ private:
   bool FOk = false;
   mutable std::mutex FMutex;
   float FPeak = 0.0f;
-  std::size_t FFrames = 0;
+  std::vector<float> FSamples; // interleaved stereo
   bool FStop = false;
   std::thread FThread;
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Wav.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -67,6 +68,16 @@ Bytes FloatSamples(const std::vector<float>& samples) {
     std::uint32_t u;
     std::memcpy(&u, &f, sizeof u);
     Put32(b, u);
+  }
+  return b;
+}
+
+Bytes Pcm16Samples(const std::vector<float>& samples) {
+  Bytes b;
+  b.reserve(samples.size() * 2);
+  for (float f : samples) {
+    const float held = std::isnan(f) ? 0.0f : std::clamp(f, -1.0f, 1.0f);
+    Put16(b, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(held * 32767))));
   }
   return b;
 }

@@ -30,6 +30,8 @@ Bytes WavFile(const WavLayout& layout, const Bytes& data);
 Bytes Pcm16Sine(std::uint32_t rate, int channels, double seconds, double hz, double amplitude);
 // The samples as little-endian 32-bit floats.
 Bytes FloatSamples(const std::vector<float>& samples);
+// The samples as little-endian 16-bit integers, held to full scale; NaN is 0.
+Bytes Pcm16Samples(const std::vector<float>& samples);
 // A 16-bit stereo 44.1 kHz WAV file of a sine.
 Bytes SineWav(double seconds, double hz, double amplitude);
 // A 32-bit float WAV file of the samples (interleaved when channels > 1).

@@ -5,7 +5,7 @@
 #include "DesktopId.h"
 #include "DesktopIdentity.h"
 #include "MeterSettings.h"
-#include "TestForms.h"
+#include "PlayerFormCalls.h"
 #include "TestName.h"
 
 #include <QFile>
@@ -38,6 +38,7 @@ TEST(FormLoader, ThePlayerWindowCarriesTheDesktopId) {
 }
 
 TEST(FormLoader, BuildsThePlayerWindowFromItsDescription) {
+  PlayerFormCalls.clear();
   TForm1 form;
   LoadForm(form, PlayerDescription(), "Unit1.json");
 
@@ -82,8 +83,8 @@ TEST(FormLoader, BuildsThePlayerWindowFromItsDescription) {
   form.Timer1->OnTimer()();
   form.DoDestroy();
   form.DoDestroy(); // once only
-  EXPECT_EQ(form.Calls, QStringList({"FormCreate", "FormCreate", "PaintBox1Click", "Timer1Timer",
-                                     "FormDestroy"}));
+  EXPECT_EQ(PlayerFormCalls, QStringList({"FormCreate", "FormCreate", "PaintBox1Click",
+                                          "Timer1Timer", "FormDestroy"}));
 }
 
 struct BrokenCase {
@@ -104,6 +105,7 @@ TEST_P(FormLoaderRejects, WithAMessageNamingTheFault) {
   QByteArray description = PlayerDescription();
   ASSERT_TRUE(description.contains(c.from)) << c.from;
   description.replace(c.from, c.to);
+  PlayerFormCalls.clear();
   TForm1 form;
   try {
     LoadForm(form, description, "Unit1.json");
@@ -112,7 +114,7 @@ TEST_P(FormLoaderRejects, WithAMessageNamingTheFault) {
     EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
     EXPECT_NE(std::string(error.what()).find("Unit1.json"), std::string::npos) << error.what();
   }
-  EXPECT_TRUE(form.Calls.isEmpty());
+  EXPECT_TRUE(PlayerFormCalls.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
