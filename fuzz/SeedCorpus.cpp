@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
   // Real files of every other format, encoded by libsndfile.
   const struct {
     const char* Name;
-    SoundSpec Spec;
+    SoundEncoding Encoding;
     double Seconds;
   } encoded[] = {
       {"tone-44100-stereo.mp3", {SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 2}, 0.1},
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
       {"tone-6ch.opus", {SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 6}, 0.3},
   };
   for (const auto& e : encoded)
-    WriteBytes(decode / e.Name, EncodedTone(e.Spec, e.Seconds));
+    WriteBytes(decode / e.Name, EncodedTone(e.Encoding, e.Seconds));
   Bytes tagged = Id3Tag();
   const Bytes frames = SilentMp3(8);
   tagged.insert(tagged.end(), frames.begin(), frames.end());

@@ -29,7 +29,7 @@ std::unique_ptr<FrameSource> Open(const std::string& path) {
 }
 
 // A tone file of frames frames, stereo unless told otherwise.
-std::string ToneFile(const ScratchDir& dir, const std::string& name, SoundSpec format,
+std::string ToneFile(const ScratchDir& dir, const std::string& name, SoundEncoding format,
                      long frames) {
   const std::string path = dir.File(name);
   WriteSound(path, format, frames, [&](long i, int ch) { return Tone(i, ch, format.Rate); });
@@ -58,7 +58,7 @@ TEST(FrameSourceSamples, ResampledOutputStaysFiniteAndInFullScale) {
 TEST(FrameSourceFormat, ToldByContentNotByName) {
   const struct {
     const char* Name;
-    SoundSpec Spec;
+    SoundEncoding Encoding;
   } cases[] = {
       {"really-a-wav.mp3", {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 2}},
       {"really-an-mp3.wav", {kMp3, 32000, 1}},
@@ -70,11 +70,11 @@ TEST(FrameSourceFormat, ToldByContentNotByName) {
   ScratchDir dir;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    const long frames = c.Spec.Rate / 2;
-    auto source = Open(ToneFile(dir, c.Name, c.Spec, frames));
+    const long frames = c.Encoding.Rate / 2;
+    auto source = Open(ToneFile(dir, c.Name, c.Encoding, frames));
     ASSERT_TRUE(source);
-    EXPECT_EQ(source->FileRate(), c.Spec.Rate);
-    EXPECT_EQ(source->FileChannels(), c.Spec.Channels);
+    EXPECT_EQ(source->FileRate(), c.Encoding.Rate);
+    EXPECT_EQ(source->FileChannels(), c.Encoding.Channels);
     EXPECT_NEAR(static_cast<double>(ReadAll(*source).size()) / 2, kOutputRate / 2, 2);
   }
 }
@@ -93,7 +93,7 @@ std::vector<unsigned char> Id3v2Padding(std::size_t size) {
 TEST(FrameSourceFormat, Id3TagInFrontOfAnyKind) {
   const struct {
     const char* Name;
-    SoundSpec Spec;
+    SoundEncoding Encoding;
   } cases[] = {
       {"tagged.flac", {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2}},
       {"tagged.wav", {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2}},
@@ -104,7 +104,7 @@ TEST(FrameSourceFormat, Id3TagInFrontOfAnyKind) {
   ScratchDir dir;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    const std::string plain = ToneFile(dir, c.Name, c.Spec, 20000);
+    const std::string plain = ToneFile(dir, c.Name, c.Encoding, 20000);
     std::vector<unsigned char> bytes = Id3v2Padding(3000);
     const std::vector<unsigned char> sound = ReadBytes(plain);
     bytes.insert(bytes.end(), sound.begin(), sound.end());

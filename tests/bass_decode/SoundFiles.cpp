@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <numbers>
 
-bool WriteSound(const std::string& path, const SoundSpec& format, long frames,
+bool WriteSound(const std::string& path, const SoundEncoding& format, long frames,
                 const std::function<float(long, int)>& sample) {
   std::string error;
   const std::optional<Bytes> bytes = EncodeSound(format, frames, sample, error);

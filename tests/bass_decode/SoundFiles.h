@@ -18,7 +18,7 @@ class FrameSource;
 
 // sample(frame, channel) -> value. Fails the test (and returns false) when
 // libsndfile cannot write the file.
-bool WriteSound(const std::string& path, const SoundSpec& format, long frames,
+bool WriteSound(const std::string& path, const SoundEncoding& format, long frames,
                 const std::function<float(long, int)>& sample);
 
 // Channel c of the test tones: 440 Hz + c x 220 Hz, amplitude kToneAmplitude.

@@ -113,9 +113,9 @@ Bytes ClaimChannels(int major, Bytes b, int channels) {
 // A file of no frames: for FLAC and Ogg the headers alone (libsndfile
 // writes a FLAC file only once it has frames, and leaks a Vorbis encoder that
 // never had any), with FLAC's count of samples 0.
-Bytes ZeroFrames(int major, const SoundSpec& spec, const Bytes& sound, std::size_t header) {
+Bytes ZeroFrames(int major, const SoundEncoding& encoding, const Bytes& sound, std::size_t header) {
   if (major == SF_FORMAT_AIFF)
-    return EncodedTone(spec, 0.0);
+    return EncodedTone(encoding, 0.0);
   Bytes b = Prefix(sound, header);
   if (major == SF_FORMAT_FLAC) {
     b.at(21) &= 0xF0; // the 36 bits of samples end the stream info's bytes 21 to 25
@@ -128,11 +128,11 @@ Bytes ZeroFrames(int major, const SoundSpec& spec, const Bytes& sound, std::size
 // tone: cut short in its header and in its sound, junk after a sound header,
 // no frames at all, and a header claiming far more channels than there are.
 void AddEncodedRows(std::vector<HostileFile>& rows, const char* stem, const char* ext,
-                    SoundSpec spec, double seconds, Outcome cutInSound = Outcome::Plays) {
-  const int major = spec.Format & SF_FORMAT_TYPEMASK;
-  const Bytes sound = EncodedTone(spec, seconds);
-  const auto frames = static_cast<std::size_t>(seconds * spec.Rate);
-  const auto rate = static_cast<std::uint32_t>(spec.Rate);
+                    SoundEncoding encoding, double seconds, Outcome cutInSound = Outcome::Plays) {
+  const int major = encoding.Format & SF_FORMAT_TYPEMASK;
+  const Bytes sound = EncodedTone(encoding, seconds);
+  const auto frames = static_cast<std::size_t>(seconds * encoding.Rate);
+  const auto rate = static_cast<std::uint32_t>(encoding.Rate);
   const std::size_t header = HeaderBytes(major, sound);
   const int many = major == SF_FORMAT_FLAC ? 8 : major == SF_FORMAT_OGG ? 255 : 1000;
   auto name = [&](const std::string& what) { return std::string(stem) + "-" + what + "." + ext; };
@@ -141,7 +141,8 @@ void AddEncodedRows(std::vector<HostileFile>& rows, const char* stem, const char
                   cutInSound, frames, rate});
   rows.push_back({name("junk-after-header"), Concat(Prefix(sound, header), RandomBytes(8000, 7)),
                   Outcome::Either, frames * 4, rate});
-  rows.push_back({name("zero-frames"), ZeroFrames(major, spec, sound, header), Outcome::Either, 0});
+  rows.push_back(
+      {name("zero-frames"), ZeroFrames(major, encoding, sound, header), Outcome::Either, 0});
   rows.push_back({name("claims-" + std::to_string(many) + "-channels"),
                   ClaimChannels(major, sound, many), Outcome::Either, frames * 2, rate});
 }

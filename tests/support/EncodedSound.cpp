@@ -59,7 +59,7 @@ sf_count_t Tell(void* user) {
 
 } // namespace
 
-std::optional<Bytes> EncodeSound(const SoundSpec& format, long frames,
+std::optional<Bytes> EncodeSound(const SoundEncoding& format, long frames,
                                  const std::function<float(long, int)>& sample,
                                  std::string& error) {
   SF_VIRTUAL_IO io = {Length, Seek, Read, Write, Tell};
@@ -94,7 +94,7 @@ std::optional<Bytes> EncodeSound(const SoundSpec& format, long frames,
   return buffer.bytes;
 }
 
-Bytes EncodedTone(const SoundSpec& format, double seconds) {
+Bytes EncodedTone(const SoundEncoding& format, double seconds) {
   const auto frames = std::lround(seconds * format.Rate);
   std::string error;
   auto bytes = EncodeSound(

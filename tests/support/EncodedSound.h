@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-struct SoundSpec {
+struct SoundEncoding {
   int Format = 0;   // libsndfile major | subtype
   int Rate = 44100; // Hz
   int Channels = 2;
@@ -18,9 +18,9 @@ struct SoundSpec {
 
 // sample(frame, channel) -> value. Nothing, and the reason in error, when
 // libsndfile cannot write the format.
-std::optional<Bytes> EncodeSound(const SoundSpec& format, long frames,
+std::optional<Bytes> EncodeSound(const SoundEncoding& format, long frames,
                                  const std::function<float(long, int)>& sample, std::string& error);
 
 // A sine of amplitude 0.5 on every channel, channel c at 440 Hz + c x 220 Hz;
 // fails with an exception when libsndfile cannot write the format.
-Bytes EncodedTone(const SoundSpec& format, double seconds);
+Bytes EncodedTone(const SoundEncoding& format, double seconds);
