@@ -34,6 +34,8 @@ case_desktop_id() {
 
 # The desktop's own dialog where the desktop offers one: GNOME's, through
 # Qt's GTK platform theme. A path typed into its location field (ctrl+L) plays.
+# Its window carries the desktop id too (X11 class, Wayland app id); under
+# Wayland the dialog is only cancelled.
 case_gtk_dialog() {
     setup; "$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" 4 0.5 || fail "no fixture"
     # GTK's settings in memory, its recent files in the session's own home.
@@ -46,15 +48,31 @@ case_gtk_dialog() {
     # as it is typed, and under load that completion has eaten the rest.
     cd "$st" || fail "no session folder"
     start_player
-    local role; role=$(xprop -id "$dlg" WM_WINDOW_ROLE)
-    [ "$role" = 'WM_WINDOW_ROLE(STRING) = "GtkFileChooserDialog"' ] || fail "not GTK's dialog: $role"
-    xdotool key ctrl+l
+    grep -q '/libgtk-3\.so' "/proc/$app/maps" || fail "GTK is not in the player"
+    # GTK's own window, named as the player's windows are.
+    if [ "$E2E_DISPLAY" = x11 ]; then
+        local role; role=$(xprop -id "$dlg" WM_WINDOW_ROLE)
+        [ "$role" = 'WM_WINDOW_ROLE(STRING) = "GtkFileChooserDialog"' ] || fail "not GTK's dialog: $role"
+        local class; class=$(wm_class "$dlg")
+        [ "$class" = "\"spectrum\", \"$DESKTOP_ID\"" ] || fail "GTK dialog's WM_CLASS: $class"
+        echo "GTK dialog's WM_CLASS: $class"
+    else
+        local app_id; app_id=$(sway_window Open | cut -d' ' -f7)
+        [ "$app_id" = "$DESKTOP_ID" ] || fail "GTK dialog's app id: $app_id"
+        echo "GTK dialog's app id: $app_id"
+        # Keys from the headless compositor's virtual keyboard never reach
+        # GTK's dialog; it is closed as its close button does, and choosing
+        # a file in it is tried under X11.
+        swaymsg "[con_id=$dlg] kill" >/dev/null || fail "sway cannot close the dialog"
+        wait_exit 3000
+        [ "$status" -eq 0 ] || fail "exit status $status after the dialog was closed"
+        return
+    fi
+    press ctrl+l
     choose tone.wav
     expect_meter 5 --lit 7:21
     [ "$(pactl list short sink-inputs | wc -l)" -eq 1 ] || fail "no stream on the server"
-    "$S/wm-delete.py" "$win" || fail "cannot send WM_DELETE_WINDOW"
-    wait "$app"; local status=$?; app=
-    [ "$status" -eq 0 ] || fail "exit status $status after close"
+    close_window 3000
 }
 
 "case_$case_name"
