@@ -93,5 +93,9 @@ endif()
 set(CPACK_DEBIAN_PACKAGE_DEPENDS ${svg_plugins})
 # Qt's Wayland platform plugin, also loaded at run time: without it the player
 # runs through XWayland on a Wayland desktop, which works but loses its app id.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse, qt6-wayland")
+# The GTK platform theme gives the desktop's own file dialog, and Qt's
+# translations Qt's own dialog in the user's language (Qt's libraries
+# recommend both as well; named here so that the player does not depend on it).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "pulseaudio | pipewire-pulse, qt6-wayland, qt6-gtk-platformtheme, qt6-translations-l10n")
 include(CPack)

@@ -14,6 +14,9 @@ build_pkgs=(
   cmake g++ make pkg-config dpkg-dev file appstream librsvg2-bin
   qt6-base-dev 'qt6-svg-plugins|libqt6svg6' qt6-wayland libxkbcommon-dev libx11-dev
   libsndfile1-dev libmpg123-dev libsoxr-dev libpulse-dev libfftw3-dev
+  # At run time, what the .deb recommends: the desktop's own file dialog
+  # (GNOME's, through Qt's GTK platform theme) and Qt's translations.
+  qt6-gtk-platformtheme qt6-translations-l10n
 )
 test_pkgs=(
   libgtest-dev libbenchmark-dev
@@ -25,7 +28,7 @@ test_pkgs=(
   libglib2.0-bin shared-mime-info xdg-utils
   pipewire pipewire-bin pipewire-pulse wireplumber dbus
   sway grim wtype wl-clipboard
-  qt6-gtk-platformtheme qt6-translations-l10n locales
+  locales
 )
 
 case "${1:-build}" in

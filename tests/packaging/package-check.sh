@@ -116,7 +116,12 @@ step_depends() {
   done
   local recommends
   recommends=$(dpkg-deb -f "$deb" Recommends)
-  has_program spectrum && { grep -qw qt6-wayland <<<"$recommends" || fail "Recommends lacks qt6-wayland"; }
+  if has_program spectrum; then
+    local p
+    for p in qt6-wayland qt6-gtk-platformtheme qt6-translations-l10n; do
+      grep -qw -- "$p" <<<"$recommends" || fail "Recommends lacks $p"
+    done
+  fi
   # apt resolves the package against this system as `apt-get install ./spectrum_*.deb` would;
   # a dependency no repository or installed package satisfies makes it fail. Simulation only.
   local plan
