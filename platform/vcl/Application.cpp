@@ -4,6 +4,7 @@
 
 #include "DesktopIdentity.h"
 #include "FormLoader.h"
+#include "HomeFolder.h"
 #include "ScaleFloor.h"
 #include "ToolkitMessages.h"
 #include "ToolkitStart.h"
@@ -31,6 +32,7 @@ void TApplication::Initialize() {
     return;
   SayToolkitMessagesOnce();
   KeepScaleAtLeastOne();
+  KeepFilesInsideHome();
   HoldToolkitMessagesWhileStarting();
   FQt = std::make_unique<QApplication>(qtArgc, qtArgv);
   ToolkitStarted();

@@ -2,6 +2,9 @@
 // TOpenDialog over QFileDialog.
 #include "OpenDialog.h"
 
+#include "HomeFolder.h"
+
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 
@@ -53,6 +56,13 @@ std::string TOpenDialog::FileNameOnDisk() const {
 }
 
 bool TOpenDialog::Execute() {
+  // The desktop's dialog keeps its recent files and bookmarks in the home
+  // folder, and complains on standard error as soon as it is made where it
+  // cannot; Qt's own keeps its state in memory when its settings file cannot
+  // be written. (The dialog's option would come too late: the desktop's
+  // dialog is made with the QFileDialog.)
+  if (!HomeIsUsable())
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
   // No parent: the dialog may come up before any window of the program is shown.
   // The title is set here, not left to the dialog, so that the desktop's
   // dialogs read "Open" too (in the user's language) instead of nothing.

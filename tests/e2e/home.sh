@@ -1,0 +1,76 @@
+#!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The player with a home folder it may not write in: HOME unset, read-only, or
+# naming a folder that does not exist. It plays as usual, says nothing, and
+# writes nothing: not in the filesystem's root, not in the account's home
+# from the password database, not in a missing HOME.
+# The player runs in a mount namespace of its own (so this needs root), where
+# a read-only HOME is a read-only mount, even for root, and an empty folder
+# stands in for the account's home, so that whatever lands there is seen.
+# Usage: home.sh CASE SPECTRUM MAKE_TONE
+#   CASE: unset | read_only | missing, each also with _gtk: the GTK platform
+#   theme, whose dialog would keep its recent files in the home folder.
+set -u
+case_name=$1; PLAYER=$2; MAKE_TONE=$3
+here=$(cd "$(dirname "$0")" && pwd)
+CHECK="$here/meter-check.py"
+SPECTRUM=$PLAYER   # the wrapper below, once the state directory exists
+. "$here/../support/player-session.sh"
+
+if [ "$(id -u)" -ne 0 ] || ! unshare -m true 2>/dev/null; then
+    fail "needs root, for a mount namespace"
+fi
+
+home=${case_name%_gtk}
+account_home=$(getent passwd "$(id -u)" | cut -d: -f6)
+mkdir "$st/home" "$st/account-home"
+
+# The wrapper that starts the player in its namespace; exec all the way, so
+# that $app is the player's own PID. HOME is the case's only there.
+SPECTRUM="$st/spectrum-in-namespace"
+{
+    echo '#!/bin/sh'
+    echo 'set -e'
+    [ -d "$account_home" ] && echo "mount --bind '$st/account-home' '$account_home'"
+    case "$home" in
+        unset) echo 'unset HOME' ;;
+        read_only) echo "mount --bind -o ro '$st/home' '$st/home'; export HOME='$st/home'" ;;
+        missing) echo "export HOME='$st/no-such-home'" ;;
+    esac
+    echo "exec '$PLAYER' \"\$@\""
+} > "$st/in-namespace.sh"
+printf '#!/bin/sh\nexec unshare -m sh %s "$@"\n' "$st/in-namespace.sh" > "$SPECTRUM"
+chmod +x "$SPECTRUM"
+
+setup
+"$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" 4 0.5 || fail "no fixture"
+unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
+if [ "$home" != "$case_name" ]; then
+    export QT_QPA_PLATFORMTHEME=gtk3 GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
+    # In a sanitizer build: whole stacks, so that GTK's leaks are told from ours.
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
+fi
+LC_ALL=C ls -A / > "$st/root-before.txt"
+
+# shellcheck disable=SC2119  # no file: the dialog
+start_player
+if [ "$home" != "$case_name" ] && [ "$E2E_DISPLAY" = x11 ]; then
+    # Qt's own dialog, which keeps its state in memory, not GTK's.
+    role=$(xprop -id "$dlg" WM_WINDOW_ROLE)
+    [ "$role" != 'WM_WINDOW_ROLE(STRING) = "GtkFileChooserDialog"' ] || fail "GTK's dialog"
+fi
+choose "$st/tone.wav"
+expect_meter 5 --lit 7:21
+close_window 3000
+
+# Under sway, Qt 6.4 notes on its own the focus moving from the dialog to
+# the window ("Ignoring unexpected wl_keyboard.leave event ...").
+said=$(player_said | grep -v '^qt\.qpa\.wayland: Ignoring unexpected wl_keyboard')
+[ -z "$said" ] || fail "standard error is not empty: $said"
+written=$(find "$st/account-home" -mindepth 1)
+[ -z "$written" ] || fail "written in the account's home $account_home: $written"
+# shellcheck disable=SC2012  # names of the root folder's own entries
+new=$(LC_ALL=C ls -A / | LC_ALL=C comm -13 "$st/root-before.txt" -)
+[ -z "$new" ] || fail "new in the filesystem's root: $new"
+[ ! -e "$st/no-such-home" ] || fail "the missing home was made: $(find "$st/no-such-home")"
+echo "PASS: $case_name"
