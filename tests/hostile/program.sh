@@ -50,14 +50,23 @@ case_server_killed() {
     close_window
 }
 
-# The server frozen mid-file (SIGSTOP): closing still ends the player at once.
+# The server frozen mid-file (SIGSTOP): nothing is heard, so the bars sink
+# to rest; once it runs again (SIGCONT) the meter follows the tone again;
+# nothing is said of a freeze that passes. Frozen, closing still ends the
+# player at once.
 case_server_stopped() {
     setup; "$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" 20 0.5 || fail "no fixture"
     start "$st/tone.wav"
     expect_meter 5 --lit "$TONE_BAND:$TONE_SEGMENTS"
     freeze_server
-    sleep 0.5
+    expect_meter 5 --bars-only
     alive || fail "the player or its window went away"
+    local pids; mapfile -t pids < <(server_pids)
+    kill -CONT "${pids[@]}"; server=up
+    expect_meter 5 --lit "$TONE_BAND:$TONE_SEGMENTS"
+    [ -z "$(player_said)" ] || fail "a line about a freeze that passed: $(player_said)"
+    freeze_server
+    sleep 0.5
     close_window
 }
 
