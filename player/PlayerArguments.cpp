@@ -2,6 +2,8 @@
 // Parsing of the player's options, and the answers that need no window.
 #include "PlayerArguments.h"
 
+#include "OneLine.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -40,7 +42,7 @@ std::optional<PlayerArguments> ParsePlayerArguments(int argc, char** argv, std::
     if (options && arg == "--") {
       options = false;
     } else if (options && arg.size() > 1 && arg[0] == '-') {
-      error = "unknown option " + arg;
+      error = "unknown option " + OneLine(arg);
       return std::nullopt;
     } else if (haveFile) {
       error = "only one FILE";

@@ -79,6 +79,17 @@ case_fifo() {
     close_window
 }
 
+# A name that would drive the terminal, named on the command line (no file
+# has it): one line, the name escaped, not a byte of it raw.
+case_control_name() {
+    setup
+    start_player "$st/"$'nope\n\e[31m\xc2\x9b\x85red.wav'
+    expect_meter 3 --peaks on
+    one_line_naming 'nope\n\x1b[31m\u009b\x85red.wav'
+    ! player_said | LC_ALL=C grep -q $'[\e\x85\x9b]' || fail "raw control bytes on standard error"
+    close_window
+}
+
 # The file emptied while it plays: playback ends, the meter rests, the window
 # stays, nothing is said twice, and closing is immediate.
 case_truncated_while_playing() {

@@ -152,6 +152,10 @@ TEST_F(PlayerCommandLine, BadArgumentsGiveOneLineAndTheUsageAndStatusTwo) {
       {{"-x", "song.mp3"}, "spectrum: unknown option -x"},
       // The toolkit's own options are not read.
       {{"-platform", "offscreen", "song.mp3"}, "spectrum: unknown option -platform"},
+      // Whatever an option holds, one line that cannot drive the terminal.
+      {{"--bogus\x1b[2J"}, "spectrum: unknown option --bogus\\x1b[2J"},
+      {{"--nel\xc2\x85-csi\xc2\x9b[2J"}, "spectrum: unknown option --nel\\u0085-csi\\u009b[2J"},
+      {{"--raw\x85\x9b\n"}, "spectrum: unknown option --raw\\x85\\x9b\\n"},
       {{""}, "spectrum: the file name is empty"},
       {{"--", ""}, "spectrum: the file name is empty"},
       {{"a.mp3", "b.mp3"}, "spectrum: only one FILE"},
