@@ -18,12 +18,14 @@ export QT_SCALE_FACTOR=$scale
 # Fresh memory filled with grey (0xAA): a device pixel nobody paints then shows
 # as a stray pixel every time, not only when the heap happens to hold a picture.
 export MALLOC_PERTURB_=85
-"$MAKE_TONE" "$st/short.wav" "$TONE_HZ" 3 0.5 || fail "no fixture"
-start_player; choose "$st/short.wav"
+# Long enough for several screenshots to land between the onset's splash and
+# the end's: under heavy load one screenshot and its check take up to 3 s.
+"$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" 6 0.5 || fail "no fixture"
+start_player; choose "$st/tone.wav"
 # While the tone plays its band is lit up into the red, every other band at rest.
 expect_meter 5 --lit 7:21
 # After it has played out every bar is back at rest: no block of the tone left.
-sleep 3.5
+sleep 6.5
 expect_meter 3 --bars-only
 close_window
 echo "PASS: $case_name"
