@@ -30,6 +30,8 @@ PulseStream::PulseStream(PulseConnection& connection, int rate, Feed feed)
 
 PulseStream::~PulseStream() {
   PulseLock lock(FConnection.Loop());
+  if (FAsked)
+    pa_operation_unref(FAsked);
   if (!FStream)
     return;
   pa_stream_set_write_callback(FStream, nullptr, nullptr);
@@ -128,6 +130,7 @@ PulseStream::Position PulseStream::Where() {
     return position;
   }
   position.state = State::Playing;
+  position.stalled = Stalled();
   pa_usec_t latency = 0;
   int negative = 0;
   if (pa_stream_get_latency(FStream, &latency, &negative) < 0)
@@ -138,6 +141,21 @@ PulseStream::Position PulseStream::Where() {
   // underrun), so the listener hears silence beyond the last frame handed.
   position.heard = negative ? FWritten + frames : FWritten - frames;
   return position;
+}
+
+bool PulseStream::Stalled() {
+  const auto now = std::chrono::steady_clock::now();
+  if (FAsked && pa_operation_get_state(FAsked) != PA_OPERATION_RUNNING) {
+    pa_operation_unref(FAsked);
+    FAsked = nullptr;
+  }
+  if (FAsked)
+    return now - FAskedAt > std::chrono::milliseconds(kStalledMs);
+  // The answer only updates what pa_stream_get_latency reports; what counts
+  // here is that it comes.
+  FAsked = pa_stream_update_timing_info(FStream, nullptr, nullptr);
+  FAskedAt = now;
+  return false;
 }
 
 std::int64_t PulseStream::ServerPlayedFrames() {

@@ -11,6 +11,7 @@
 // consistent with the latency the server reported for the same frames.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -45,7 +46,16 @@ public:
   struct Position {
     std::int64_t heard; // while Playing: frames handed minus latency; else 0
     State state;
+    // While Playing: the server has left a request for its timing
+    // unanswered for longer than kStalledMs, so it runs no more (frozen).
+    // The heard position still moves on then, by interpolation, until it
+    // has passed every frame handed.
+    bool stalled = false;
   };
+  // Far longer than a running server takes to answer, even under heavy load
+  // (under 80 ms seen with the machine's load average at 70), and a few of
+  // the player's 40 ms ticks.
+  static constexpr int kStalledMs = 200;
 
   // The connection must outlive the stream; feed is called until the stream
   // is destroyed.
@@ -64,7 +74,8 @@ public:
   [[nodiscard]] bool StartNoWait(const std::string& mediaName);
   // The connection's Generation() when the stream connected.
   unsigned Generation() const { return FGeneration; }
-  // Frames count from the stream's first frame handed to the server.
+  // Frames count from the stream's first frame handed to the server. Asks
+  // the server for its timing unless a request is still unanswered.
   [[nodiscard]] Position Where();
   // What the server itself reports as played (its interpolated clock),
   // frames; -1 while it has reported nothing.
@@ -75,6 +86,9 @@ public:
 private:
   [[nodiscard]] bool Connect(const PulseLock& held, const std::string& mediaName,
                              std::string& error);
+  // With the loop locked, while READY: Position::stalled, asking the server
+  // again once the last request is answered.
+  [[nodiscard]] bool Stalled();
   static void OnWrite(pa_stream* stream, std::size_t bytes, void* self);
   static void OnState(pa_stream* stream, void* self);
   void Write(std::size_t bytes);
@@ -87,4 +101,8 @@ private:
   unsigned FGeneration = 0;
   bool FRunning = false;     // READY now; guarded by the loop lock
   std::int64_t FWritten = 0; // frames handed to the server
+  // Where()'s request for the server's timing, until it is done; guarded by
+  // the loop lock.
+  pa_operation* FAsked = nullptr;
+  std::chrono::steady_clock::time_point FAskedAt;
 };

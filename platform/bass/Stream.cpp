@@ -121,14 +121,19 @@ bool Stream::Fft(float* out) {
     }
     return true;
   }
-  // A position that stands still means the server plays nothing (frozen, or
-  // its sink suspended): the listener hears silence, and so does the meter,
-  // until the position moves again.
+  // A server that answers no more (frozen), or whose position stands still
+  // (its sink suspended), plays nothing: the listener hears silence, and so
+  // does the meter, until the server answers and the position moves again.
+  // A frozen server's position would move on for up to its whole latency.
   const auto now = std::chrono::steady_clock::now();
+  bool still = false;
   if (heard != FLastHeard) {
     FLastHeard = heard;
     FHeardMovedAt = now;
-  } else if (now - FHeardMovedAt > std::chrono::milliseconds(kStillMs)) {
+  } else {
+    still = now - FHeardMovedAt > std::chrono::milliseconds(kStillMs);
+  }
+  if (at.stalled || still) {
     std::fill(out, out + Analyser::kBins, 0.0f);
     return true;
   }

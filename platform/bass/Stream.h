@@ -40,8 +40,9 @@ public:
   // Longest wait for the decoder to fill the server's first request, ms.
   static constexpr int kPrefillTimeoutMs = 200;
   // A heard position that has not moved for longer than this, ms, is a
-  // server playing nothing: a few of the player's 40 ms ticks, and far longer
-  // than the position stands between two of the server's timing reports.
+  // server playing nothing (a suspended sink): a few of the player's 40 ms
+  // ticks. While the server runs, the position moves at every tick, under
+  // heavy load too.
   static constexpr int kStillMs = 120;
   static constexpr int kHistorySeconds = 4; // kept beyond the FFT window, for the server's latency
 
@@ -58,10 +59,11 @@ public:
   // Writes Analyser::kBins magnitudes of the Analyser::kSize frames that end
   // at the frame heard now. Once the whole window lies past the end, or the
   // server ended the stream, writes zeros one last time and is false from
-  // then on. While the position heard has not moved for kStillMs (a frozen
-  // server), writes zeros. When the server went away, writes zeros once and is false until
-  // a server is back and plays the stream on from the frame last heard.
-  // False when never played.
+  // then on. While the server leaves its timing unanswered for
+  // PulseStream::kStalledMs (frozen), or the position heard has not moved
+  // for kStillMs (a suspended sink), writes zeros. When the server went
+  // away, writes zeros once and is false until a server is back and plays
+  // the stream on from the frame last heard. False when never played.
   [[nodiscard]] bool Fft(float* out);
 
   const std::string& MediaName() const { return FMediaName; }

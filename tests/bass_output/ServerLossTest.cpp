@@ -29,6 +29,7 @@ struct Tick {
   std::vector<float> bins = std::vector<float>(kFft2048Bins);
   DWORD result = kDataError;
   double ms = 0; // the call took
+  double at = 0; // ms since TickFor began
   float Peak() const { return *std::max_element(bins.begin(), bins.end()); }
 };
 
@@ -68,7 +69,9 @@ std::vector<Tick> TickFor(HSTREAM stream, double ms) {
   std::vector<Tick> ticks;
   const auto start = Clock::now();
   while (MsSince(start) < ms) {
+    const double at = MsSince(start);
     ticks.push_back(GetData(stream));
+    ticks.back().at = at;
     std::this_thread::sleep_for(40ms);
   }
   return ticks;
@@ -208,9 +211,11 @@ TEST_P(ServerLoss, RestartedServerPlaysOnFromWhereTheListenerStopped) {
       << first.text << second.text;
 }
 
-// A frozen server plays nothing, though the stream stays: once the heard
-// position stops, the FFT answers silence, so the bars sink; once the server
-// runs again the meter follows the tone again; nothing is said of it.
+// A frozen server plays nothing, though the stream stays: once it leaves a
+// request unanswered the FFT answers silence, so the bars sink, long before
+// the heard position would stop (it moves on through all the server holds,
+// about a second); once the server runs again the meter follows the tone
+// again; nothing is said of it.
 TEST_P(ServerLoss, FrozenServerSinksTheMeterUntilItRunsAgain) {
   Watchdog watchdog(20s, "the frozen-server case");
   const HSTREAM stream =
@@ -221,8 +226,6 @@ TEST_P(ServerLoss, FrozenServerSinksTheMeterUntilItRunsAgain) {
 
   StderrCapture capture;
   Server().Signal(SIGSTOP);
-  // What the server already holds may still count as heard for up to its
-  // latency; after that the position stands still.
   const std::vector<Tick> frozen = TickFor(stream, 2500);
   Server().Signal(SIGCONT);
   ASSERT_FALSE(frozen.empty());
@@ -231,8 +234,12 @@ TEST_P(ServerLoss, FrozenServerSinksTheMeterUntilItRunsAgain) {
   EXPECT_LT(frozen.back().Peak(), 1e-6f) << "the meter rests while nothing is heard";
   const auto firstSilent =
       std::find_if(frozen.begin(), frozen.end(), [](const Tick& t) { return t.Peak() < 1e-6f; });
-  std::printf("silence answered from tick %d of the freeze on (40 ms apart)\n",
-              static_cast<int>(firstSilent - frozen.begin()));
+  ASSERT_NE(firstSilent, frozen.end());
+  std::printf("silence answered from %.0f ms into the freeze on\n", firstSilent->at);
+  EXPECT_LT(firstSilent->at, 400) << "the meter went on showing what nobody heard";
+  EXPECT_TRUE(std::all_of(firstSilent, frozen.end(), [](const Tick& t) {
+    return t.Peak() < 1e-6f;
+  })) << "silence, then the tone again, while frozen";
 
   const double followsMs = MsUntilTheToneIsSeen(stream, Clock::now());
   EXPECT_GE(followsMs, 0) << "the meter never followed the tone again";
