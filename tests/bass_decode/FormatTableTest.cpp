@@ -2,7 +2,10 @@
 // Every supported encoding at every rate and channel count decodes to the
 // right length and content at the 44100 Hz output.
 #include "FrameSource.h"
-#include "SoundFiles.h"
+#include "DecodedSound.h"
+#include "EncodedSound.h"
+#include "Scratch.h"
+#include "StderrCapture.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -109,8 +112,8 @@ TEST_P(FormatTable, LengthAndContent) {
   ScratchDir dir;
   const std::string path = dir.File("tone.bin"); // the name's ending tells nothing
   const long frames = c.Rate / 2;                // 0.5 s
-  ASSERT_TRUE(WriteSound(path, {c.Enc.Format, c.Rate, c.Channels}, frames,
-                         [&](long i, int ch) { return Tone(i, ch, c.Rate); }));
+  WriteSound(path, {c.Enc.Format, c.Rate, c.Channels}, frames,
+                         [&](long i, int ch) { return Tone(i, ch, c.Rate); });
 
   std::string error;
   auto source = FrameSource::OpenFile(path, kOutputRate, error);

@@ -2,8 +2,12 @@
 // FrameSource: resampled output held to full scale, format told by content, MP3
 // variants, memory input, and failures that are reported, not printed.
 #include "FrameSource.h"
-#include "SoundFiles.h"
+#include "DecodedSound.h"
+#include "EncodedSound.h"
+#include "Scratch.h"
+#include "StderrCapture.h"
 #include "Watchdog.h"
+#include "Wav.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,11 +45,11 @@ TEST(FrameSourceSamples, ResampledOutputStaysFiniteAndInFullScale) {
   // resampling filter.
   ScratchDir dir;
   const std::string path = dir.File("loud.wav");
-  ASSERT_TRUE(WriteSound(path, {kFloatWav, 48000, 2}, 24000, [](long i, int ch) {
+  WriteSound(path, {kFloatWav, 48000, 2}, 24000, [](long i, int ch) {
     if (i % 5000 == 17)
       return ch ? NAN : INFINITY;
     return (i / 40) % 2 ? 4.0f : -1.0f;
-  }));
+  });
   auto source = Open(path);
   ASSERT_TRUE(source);
   const std::vector<float> out = ReadAll(*source);
@@ -120,35 +124,23 @@ TEST(FrameSourceFormat, Id3TagInFrontOfAnyKind) {
   }
 }
 
-// A WAV file whose audio is the given MPEG stream (format tag 0x55).
-std::vector<unsigned char> MpegInWav(const std::vector<unsigned char>& mpeg) {
-  auto le = [](std::vector<unsigned char>& out, std::uint32_t v, int size) {
-    for (int i = 0; i < size; ++i)
-      out.push_back(static_cast<unsigned char>(v >> (8 * i)));
-  };
-  std::vector<unsigned char> body = {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
-  le(body, 30, 4);
-  for (auto [v, size] : {std::pair{0x55u, 2},
-                         {1u, 2},
-                         {44100u, 4},
-                         {16000u, 4},
-                         {1u, 2},
-                         {0u, 2},
-                         {12u, 2},
-                         {1u, 2},
-                         {2u, 4},
-                         {417u, 2},
-                         {1u, 2},
-                         {1393u, 2}})
-    le(body, v, size);
-  for (char c : std::string("data"))
-    body.push_back(static_cast<unsigned char>(c));
-  le(body, static_cast<std::uint32_t>(mpeg.size()), 4);
-  body.insert(body.end(), mpeg.begin(), mpeg.end());
-  std::vector<unsigned char> file = {'R', 'I', 'F', 'F'};
-  le(file, static_cast<std::uint32_t>(body.size()), 4);
-  file.insert(file.end(), body.begin(), body.end());
-  return file;
+// A WAV file whose audio is the given MPEG stream (format tag 0x55): mono
+// 44.1 kHz at 128 kbit/s, with the MPEG layer 3 fields after the common ones.
+Bytes MpegInWav(const Bytes& mpeg) {
+  const Bytes mpegFields = {12, 0,       // bytes that follow
+                            1, 0,        // id: MPEG
+                            2, 0, 0, 0,  // no padding
+                            0xa1, 0x01,  // block size 417
+                            1, 0,        // frames per block
+                            0x71, 0x05}; // codec delay 1393
+  return WavFile({.format = 0x55,
+                  .channels = 1,
+                  .rate = 44100,
+                  .bits = 0,
+                  .blockAlign = 1,
+                  .byteRate = 16000,
+                  .fmtExtra = mpegFields},
+                 mpeg);
 }
 
 TEST(FrameSourceFormat, MpegInsideAWavIsDecodedAsMp3) {

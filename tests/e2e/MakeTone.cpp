@@ -5,15 +5,17 @@
 // decaying tone with an overtone, over every band of the meter, so that every
 // frame differs.
 // Usage: make-tone OUT.wav|OUT.flac|OUT.mp3 FREQUENCY_HZ|music SECONDS [AMPLITUDE 0..1]
+#include "EncodedSound.h"
+
 #include <sndfile.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <numbers>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -45,39 +47,25 @@ int main(int argc, char** argv) {
   const double seconds = std::atof(argv[3]);
   const double amplitude = argc == 5 ? std::atof(argv[4]) : 0.5;
   constexpr int kRate = 44100; // Hz
-  constexpr int kChannels = 2;
 
   const auto named = [&out](const char* lower, const char* upper) {
     return out.size() > std::strlen(lower) && (out.ends_with(lower) || out.ends_with(upper));
   };
-  SF_INFO info{};
-  info.samplerate = kRate;
-  info.channels = kChannels;
-  info.format = named(".mp3", ".MP3")     ? (SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III)
+  const SoundEncoding encoding = {
+      .Format = named(".mp3", ".MP3")     ? (SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III)
                 : named(".flac", ".FLAC") ? (SF_FORMAT_FLAC | SF_FORMAT_PCM_16)
-                                          : (SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-  SNDFILE* file = sf_open(out.c_str(), SFM_WRITE, &info);
-  if (!file) {
-    std::fprintf(stderr, "make-tone: %s: %s\n", out.c_str(), sf_strerror(nullptr));
+                                          : (SF_FORMAT_WAV | SF_FORMAT_PCM_16),
+      .Rate = kRate,
+      .Channels = 2,
+  };
+  try {
+    WriteSound(out, encoding, std::lround(seconds * kRate), [&](long i, int) {
+      const double t = double(i) / kRate;
+      return float(amplitude * (music ? Tune(t) : std::sin(2 * std::numbers::pi * frequency * t)));
+    });
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "make-tone: %s\n", e.what());
     return 1;
   }
-  const auto frames = static_cast<sf_count_t>(std::llround(seconds * kRate));
-  std::vector<float> block;
-  for (sf_count_t start = 0; start < frames; start += 4096) {
-    const sf_count_t count = std::min<sf_count_t>(4096, frames - start);
-    block.resize(static_cast<std::size_t>(count * kChannels));
-    for (sf_count_t i = 0; i < count; ++i) {
-      const double t = double(start + i) / kRate;
-      const auto v =
-          float(amplitude * (music ? Tune(t) : std::sin(2 * std::numbers::pi * frequency * t)));
-      for (int c = 0; c < kChannels; ++c)
-        block[static_cast<std::size_t>(i * kChannels + c)] = v;
-    }
-    if (sf_writef_float(file, block.data(), count) != count) {
-      std::fprintf(stderr, "make-tone: %s: %s\n", out.c_str(), sf_strerror(file));
-      sf_close(file);
-      return 1;
-    }
-  }
-  return sf_close(file) == 0 ? 0 : 1;
+  return 0;
 }

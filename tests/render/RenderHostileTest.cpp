@@ -7,7 +7,8 @@
 // line that names the file and the system's reason, and no run leaves a
 // temporary file or a cut CSV.
 #include "FrameName.h"
-#include "SoundFiles.h"
+#include "EncodedSound.h"
+#include "Scratch.h"
 
 #include <QImage>
 #include <algorithm>
@@ -62,10 +63,10 @@ std::map<std::string, std::string> Snapshot(const fs::path& dir) {
 // f/ that already holds a WAV file under a frame's name, a folder other/ holding a file that is no
 // frame, the CSV old.csv of an earlier run, and link.csv, a symlink to a CSV in sub/.
 void MakeFixture(const ScratchDir& dir) {
-  ASSERT_TRUE(WriteSound(dir.File("tone.wav"), {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1}, 88200,
-                         [](long i, int) { return static_cast<float>(0.5 * std::sin(0.1 * i)); }));
-  ASSERT_TRUE(WriteSound(dir.File("long.wav"), {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1},
-                         40 * 8000, [](long, int) { return 0.0f; }));
+  WriteSound(dir.File("tone.wav"), {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1}, 88200,
+                         [](long i, int) { return static_cast<float>(0.5 * std::sin(0.1 * i)); });
+  WriteSound(dir.File("long.wav"), {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1},
+                         40 * 8000, [](long, int) { return 0.0f; });
   fs::create_symlink("tone.wav", dir.File("link.wav"));
   fs::create_hard_link(dir.File("tone.wav"), dir.File("hard.wav"));
   fs::copy_file(dir.File("tone.wav"), dir.File("-dash.wav"));
@@ -343,8 +344,8 @@ TEST(SpectrumRenderHostile, ASignalLeavesNoTemporaryAndNoCutCsv) {
   ScratchDir fixture;
   constexpr long kSeconds = 300, kRate = 8000;
   const std::string audio = fixture.File("long.wav");
-  ASSERT_TRUE(WriteSound(audio, {SF_FORMAT_WAV | SF_FORMAT_PCM_U8, kRate, 1}, kSeconds * kRate,
-                         [](long i, int) { return static_cast<float>(0.5 * std::sin(0.1 * i)); }));
+  WriteSound(audio, {SF_FORMAT_WAV | SF_FORMAT_PCM_U8, kRate, 1}, kSeconds * kRate,
+                         [](long i, int) { return static_cast<float>(0.5 * std::sin(0.1 * i)); });
   const long ticks = kSeconds * 25;
   for (const int signal : {SIGINT, SIGTERM}) {
     for (int round = 0; round < 10; ++round) {

@@ -2,7 +2,8 @@
 // spectrum-render run as a user runs it: tick count, CSV and PNG frames that
 // agree with the tone in the file, and its exit codes.
 #include "FrameName.h"
-#include "SoundFiles.h"
+#include "EncodedSound.h"
+#include "Scratch.h"
 
 #include <QImage>
 #include <cmath>
@@ -84,9 +85,9 @@ TEST(SpectrumRender, LevelsAndFramesShowTheTonesBand) {
     SCOPED_TRACE(c.Name);
     ScratchDir dir;
     const std::string audio = dir.File(c.Name);
-    ASSERT_TRUE(WriteSound(audio, {c.Format, c.Rate, c.Channels}, c.Frames, [&](long i, int) {
+    WriteSound(audio, {c.Format, c.Rate, c.Channels}, c.Frames, [&](long i, int) {
       return static_cast<float>(0.5 * std::sin(2 * M_PI * kToneHz * i / c.Rate));
-    }));
+    });
     const Outcome run = Render(dir, "--levels " + Quote(dir.File("levels.csv")) + " --frames " +
                                         Quote(dir.File("frames")) + " " + Quote(audio));
     ASSERT_EQ(run.Status, 0) << run.Err;
@@ -142,8 +143,8 @@ TEST(SpectrumRender, LevelsAndFramesShowTheTonesBand) {
 TEST(SpectrumRender, SecondsKeepsTicksUpToThatTime) {
   ScratchDir dir;
   const std::string audio = dir.File("long.wav");
-  ASSERT_TRUE(WriteSound(audio, {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2}, 44100 * 3,
-                         [](long, int) { return 0.0f; }));
+  WriteSound(audio, {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2}, 44100 * 3,
+                         [](long, int) { return 0.0f; });
   for (const auto& [seconds, rows] : {std::pair{"0.2", 6}, {"0", 1}, {"0.039", 1}, {"100", 78}}) {
     SCOPED_TRACE(seconds);
     const Outcome run = Render(dir, "--seconds " + std::string(seconds) + " --levels " +
@@ -157,8 +158,8 @@ TEST(SpectrumRender, UnplayableFileGivesOneLineAndExitOne) {
   ScratchDir dir;
   WriteBytes(dir.File("junk.mp3"), {'n', 'o', 't', ' ', 'a', 'u', 'd', 'i', 'o'});
   const std::string tone = dir.File("tone.wav");
-  ASSERT_TRUE(WriteSound(tone, {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1}, 100,
-                         [](long, int) { return 0.0f; }));
+  WriteSound(tone, {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1}, 100,
+                         [](long, int) { return 0.0f; });
   const struct {
     std::string Args;
     std::string Named;

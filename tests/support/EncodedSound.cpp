@@ -10,6 +10,7 @@
 #include <cstring>
 #include <numbers>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -94,17 +95,35 @@ std::optional<Bytes> EncodeSound(const SoundEncoding& format, long frames,
   return buffer.bytes;
 }
 
-Bytes EncodedTone(const SoundEncoding& format, double seconds) {
-  const auto frames = std::lround(seconds * format.Rate);
+namespace {
+
+Bytes Encoded(const SoundEncoding& format, long frames,
+              const std::function<float(long, int)>& sample, const std::string& what) {
   std::string error;
-  auto bytes = EncodeSound(
-      format, frames,
-      [&](long i, int c) {
-        return static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * (440.0 + 220.0 * c) *
-                                                 static_cast<double>(i) / format.Rate));
-      },
-      error);
+  std::optional<Bytes> bytes = EncodeSound(format, frames, sample, error);
   if (!bytes)
-    throw std::runtime_error("libsndfile cannot encode the tone: " + error);
-  return *bytes;
+    throw std::runtime_error("libsndfile cannot encode " + what + ": " + error);
+  return *std::move(bytes);
+}
+
+} // namespace
+
+void WriteSound(const std::string& path, const SoundEncoding& format, long frames,
+                const std::function<float(long, int)>& sample) {
+  WriteBytes(path, Encoded(format, frames, sample, path));
+}
+
+double ToneHz(int channel) {
+  return 440.0 + 220.0 * channel;
+}
+
+float Tone(long frame, int channel, int rate) {
+  return static_cast<float>(kToneAmplitude * std::sin(2.0 * std::numbers::pi * ToneHz(channel) *
+                                                      static_cast<double>(frame) / rate));
+}
+
+Bytes EncodedTone(const SoundEncoding& format, double seconds) {
+  return Encoded(
+      format, std::lround(seconds * format.Rate),
+      [&](long i, int c) { return Tone(i, c, format.Rate); }, "the tone");
 }

@@ -21,6 +21,16 @@ struct SoundEncoding {
 std::optional<Bytes> EncodeSound(const SoundEncoding& format, long frames,
                                  const std::function<float(long, int)>& sample, std::string& error);
 
-// A sine of amplitude 0.5 on every channel, channel c at 440 Hz + c x 220 Hz;
-// fails with an exception when libsndfile cannot write the format.
+// Written to path; fails with an exception, saying why, when libsndfile
+// cannot write the format.
+void WriteSound(const std::string& path, const SoundEncoding& format, long frames,
+                const std::function<float(long, int)>& sample);
+
+// The test tone: channel c at 440 Hz + c x 220 Hz, amplitude kToneAmplitude.
+inline constexpr double kToneAmplitude = 0.5;
+double ToneHz(int channel);
+float Tone(long frame, int channel, int rate);
+
+// The test tone encoded; fails with an exception when libsndfile cannot write
+// the format.
 Bytes EncodedTone(const SoundEncoding& format, double seconds);

@@ -19,11 +19,13 @@ struct WavLayout {
   std::uint32_t rate = 44100;                   // Hz
   std::uint16_t bits = 16;                      // per sample
   std::optional<std::uint16_t> blockAlign = {}; // bytes per frame
+  std::optional<std::uint32_t> byteRate = {};   // bytes per second
+  Bytes fmtExtra = {};                          // after the 16 bytes every fmt chunk has
   std::optional<std::uint32_t> riffSize = {};   // bytes after the RIFF size field
   std::optional<std::uint32_t> dataSize = {};   // bytes the data chunk claims
 };
 
-// RIFF header, a 16-byte fmt chunk and a data chunk holding data.
+// RIFF header, a fmt chunk (16 bytes and fmtExtra) and a data chunk holding data.
 Bytes WavFile(const WavLayout& layout, const Bytes& data);
 
 // Interleaved 16-bit samples of a sine on every channel; amplitude in 0..1.

@@ -1,33 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Fixture files and measurements shared by the decoding tests.
-#include "SoundFiles.h"
+#include "DecodedSound.h"
 
 #include "FrameSource.h"
 
 #include <cmath>
-#include <gtest/gtest.h>
 #include <numbers>
-
-bool WriteSound(const std::string& path, const SoundEncoding& format, long frames,
-                const std::function<float(long, int)>& sample) {
-  std::string error;
-  const std::optional<Bytes> bytes = EncodeSound(format, frames, sample, error);
-  if (!bytes) {
-    ADD_FAILURE() << "libsndfile cannot write " << path << ": " << error;
-    return false;
-  }
-  WriteBytes(path, *bytes);
-  return true;
-}
-
-double ToneHz(int channel) {
-  return 440.0 + 220.0 * channel;
-}
-
-float Tone(long frame, int channel, int rate) {
-  return static_cast<float>(kToneAmplitude * std::sin(2.0 * std::numbers::pi * ToneHz(channel) *
-                                                      static_cast<double>(frame) / rate));
-}
 
 std::vector<float> ReadAll(FrameSource& source) {
   std::vector<float> all;
