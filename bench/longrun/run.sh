@@ -26,8 +26,8 @@ app=; rec=
 cleanup() {
     if [ -n "$app" ]; then kill "$app" 2>/dev/null || true; fi
     if [ -n "$rec" ]; then kill "$rec" 2>/dev/null || true; fi
-    # shellcheck source=../../tests/support/lib.sh
-    . "$support/lib.sh"
+    # shellcheck source=../../tests/support/processes.sh
+    . "$support/processes.sh"
     stop_pidfile "$st/pulse.pid" pulseaudio
     "$support/xvfb-stop.sh" "$st" || true
     cp "$st/pulse.log" "$out/pulse.log" 2>/dev/null || true

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Every supported encoding at every rate and channel count decodes to the
 // right length and content at the 44100 Hz output.
-#include "FrameSource.h"
 #include "DecodedSound.h"
 #include "EncodedSound.h"
+#include "FrameSource.h"
 #include "Scratch.h"
 #include "StderrCapture.h"
 
@@ -113,7 +113,7 @@ TEST_P(FormatTable, LengthAndContent) {
   const std::string path = dir.File("tone.bin"); // the name's ending tells nothing
   const long frames = c.Rate / 2;                // 0.5 s
   WriteSound(path, {c.Enc.Format, c.Rate, c.Channels}, frames,
-                         [&](long i, int ch) { return Tone(i, ch, c.Rate); });
+             [&](long i, int ch) { return Tone(i, ch, c.Rate); });
 
   std::string error;
   auto source = FrameSource::OpenFile(path, kOutputRate, error);

@@ -127,12 +127,12 @@ TEST(FrameSourceFormat, Id3TagInFrontOfAnyKind) {
 // A WAV file whose audio is the given MPEG stream (format tag 0x55): mono
 // 44.1 kHz at 128 kbit/s, with the MPEG layer 3 fields after the common ones.
 Bytes MpegInWav(const Bytes& mpeg) {
-  const Bytes mpegFields = {12, 0,       // bytes that follow
-                            1, 0,        // id: MPEG
-                            2, 0, 0, 0,  // no padding
-                            0xa1, 0x01,  // block size 417
-                            1, 0,        // frames per block
-                            0x71, 0x05}; // codec delay 1393
+  const Bytes mpegFields = {12,   0,          // bytes that follow
+                            1,    0,          // id: MPEG
+                            2,    0,    0, 0, // no padding
+                            0xa1, 0x01,       // block size 417
+                            1,    0,          // frames per block
+                            0x71, 0x05};      // codec delay 1393
   return WavFile({.format = 0x55,
                   .channels = 1,
                   .rate = 44100,

@@ -6,8 +6,8 @@
 // arguments write nothing, a failed write ends the run with status 1 and one
 // line that names the file and the system's reason, and no run leaves a
 // temporary file or a cut CSV.
-#include "FrameName.h"
 #include "EncodedSound.h"
+#include "FrameName.h"
 #include "Scratch.h"
 
 #include <QImage>
@@ -64,9 +64,9 @@ std::map<std::string, std::string> Snapshot(const fs::path& dir) {
 // frame, the CSV old.csv of an earlier run, and link.csv, a symlink to a CSV in sub/.
 void MakeFixture(const ScratchDir& dir) {
   WriteSound(dir.File("tone.wav"), {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1}, 88200,
-                         [](long i, int) { return static_cast<float>(0.5 * std::sin(0.1 * i)); });
-  WriteSound(dir.File("long.wav"), {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1},
-                         40 * 8000, [](long, int) { return 0.0f; });
+             [](long i, int) { return static_cast<float>(0.5 * std::sin(0.1 * i)); });
+  WriteSound(dir.File("long.wav"), {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1}, 40 * 8000,
+             [](long, int) { return 0.0f; });
   fs::create_symlink("tone.wav", dir.File("link.wav"));
   fs::create_hard_link(dir.File("tone.wav"), dir.File("hard.wav"));
   fs::copy_file(dir.File("tone.wav"), dir.File("-dash.wav"));
@@ -345,7 +345,7 @@ TEST(SpectrumRenderHostile, ASignalLeavesNoTemporaryAndNoCutCsv) {
   constexpr long kSeconds = 300, kRate = 8000;
   const std::string audio = fixture.File("long.wav");
   WriteSound(audio, {SF_FORMAT_WAV | SF_FORMAT_PCM_U8, kRate, 1}, kSeconds * kRate,
-                         [](long i, int) { return static_cast<float>(0.5 * std::sin(0.1 * i)); });
+             [](long i, int) { return static_cast<float>(0.5 * std::sin(0.1 * i)); });
   const long ticks = kSeconds * 25;
   for (const int signal : {SIGINT, SIGTERM}) {
     for (int round = 0; round < 10; ++round) {

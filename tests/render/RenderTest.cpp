@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // spectrum-render run as a user runs it: tick count, CSV and PNG frames that
 // agree with the tone in the file, and its exit codes.
-#include "FrameName.h"
 #include "EncodedSound.h"
+#include "FrameName.h"
 #include "Scratch.h"
 
 #include <QImage>
@@ -144,7 +144,7 @@ TEST(SpectrumRender, SecondsKeepsTicksUpToThatTime) {
   ScratchDir dir;
   const std::string audio = dir.File("long.wav");
   WriteSound(audio, {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2}, 44100 * 3,
-                         [](long, int) { return 0.0f; });
+             [](long, int) { return 0.0f; });
   for (const auto& [seconds, rows] : {std::pair{"0.2", 6}, {"0", 1}, {"0.039", 1}, {"100", 78}}) {
     SCOPED_TRACE(seconds);
     const Outcome run = Render(dir, "--seconds " + std::string(seconds) + " --levels " +
@@ -159,7 +159,7 @@ TEST(SpectrumRender, UnplayableFileGivesOneLineAndExitOne) {
   WriteBytes(dir.File("junk.mp3"), {'n', 'o', 't', ' ', 'a', 'u', 'd', 'i', 'o'});
   const std::string tone = dir.File("tone.wav");
   WriteSound(tone, {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1}, 100,
-                         [](long, int) { return 0.0f; });
+             [](long, int) { return 0.0f; });
   const struct {
     std::string Args;
     std::string Named;

@@ -1,7 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Stop what pipewire-start.sh STATE_DIR started, by the PIDs it noted, newest first.
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/processes.sh"
 f=$1/pipewire.pids
 [ -f "$f" ] || exit 0
 for pid in $(tac "$f"); do

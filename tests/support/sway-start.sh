@@ -40,5 +40,5 @@ for _ in $(seq 1 200); do            # up to 10 s
     sleep 0.05
 done
 echo "sway did not start:" >&2; tail -n 5 "$dir/sway.log" >&2
-. "$(dirname "$0")/lib.sh"; stop_pidfile "$dir/sway.pid" sway
+. "$(dirname "$0")/processes.sh"; stop_pidfile "$dir/sway.pid" sway
 exit 1

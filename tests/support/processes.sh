@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck shell=bash
-# Shared helpers for the test support scripts; source it, do not run it.
+# Process helpers for the test support scripts; source it, do not run it.
 
 # alive PID: true while PID runs; a zombie (exited, not yet reaped by whoever
 # adopted it) counts as gone.
