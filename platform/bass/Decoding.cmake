@@ -1,13 +1,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # bass_decode: a file (or memory block) as stereo float frames at the output
-# rate, and the FFT analyser. No sound server needed.
+# rate, and the mono mix of them. No sound server needed.
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET GLOBAL sndfile)
 pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET GLOBAL libmpg123)
 pkg_check_modules(SOXR REQUIRED IMPORTED_TARGET GLOBAL soxr)
-pkg_check_modules(FFTW3F REQUIRED IMPORTED_TARGET GLOBAL fftw3f)
 
 add_library(bass_decode STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/Analyser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ByteSource.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FileKind.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FrameSource.cpp
@@ -18,8 +16,7 @@ add_library(bass_decode STATIC
 )
 target_include_directories(bass_decode PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(bass_decode
-  PRIVATE PkgConfig::SNDFILE PkgConfig::MPG123 PkgConfig::SOXR PkgConfig::FFTW3F)
-# The per-sample loops (cleaning, mixing, windowing, magnitudes) run on every
-# frame played; let the compiler vectorise them. errno is never read after
-# maths calls, so sqrt need not set it.
+  PRIVATE PkgConfig::SNDFILE PkgConfig::MPG123 PkgConfig::SOXR)
+# The per-sample loops (cleaning, mixing) run on every frame played; let the
+# compiler vectorise them. errno is never read after maths calls.
 target_compile_options(bass_decode PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O3> -fno-math-errno)

@@ -16,4 +16,4 @@ add_library(bass_playback STATIC
   ${CMAKE_CURRENT_LIST_DIR}/StreamRegistry.cpp
 )
 target_include_directories(bass_playback PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/..)
-target_link_libraries(bass_playback PUBLIC bass_decode PkgConfig::LIBPULSE PRIVATE Threads::Threads text_lines)
+target_link_libraries(bass_playback PUBLIC bass_decode bass_analysis PkgConfig::LIBPULSE PRIVATE Threads::Threads text_lines)

@@ -17,7 +17,8 @@ TONE_SEGMENTS=21      # a 0.5 tone reaches about 26 segments
 # start FILE: run the player and choose FILE in its dialog.
 start() { start_player; choose "$1"; }
 
-alive() { kill -0 "$app" 2>/dev/null && main_window >/dev/null; }
+# player_up: the player runs and its main window is up.
+player_up() { kill -0 "$app" 2>/dev/null && main_window >/dev/null; }
 
 # one_line_naming TEXT: standard error is exactly one line and it holds TEXT.
 one_line_naming() {
@@ -42,7 +43,7 @@ case_server_killed() {
     kill_server
     # Markers sink half a pixel a frame: about 4 s from the tone's height.
     expect_meter 10 --peaks on
-    alive || fail "the player or its window went away with the server"
+    player_up || fail "the player or its window went away with the server"
     local said; said=$(tail -n +"$(( before + 1 ))" "$st/err.txt")
     [ -n "$said" ] || fail "nothing said about the lost server"
     [ "$(wc -l <<<"$said")" -eq 1 ] || fail "more than one line about the lost server"
@@ -60,7 +61,7 @@ case_server_stopped() {
     expect_meter 5 --lit "$TONE_BAND:$TONE_SEGMENTS"
     freeze_server
     expect_meter 5 --bars-only
-    alive || fail "the player or its window went away"
+    player_up || fail "the player or its window went away"
     local pids; mapfile -t pids < <(server_pids)
     kill -CONT "${pids[@]}"; server=up
     expect_meter 5 --lit "$TONE_BAND:$TONE_SEGMENTS"
@@ -98,7 +99,7 @@ case_truncated_while_playing() {
     expect_meter 5 --lit "$TONE_BAND:$TONE_SEGMENTS"
     : > "$st/tone.wav"
     expect_meter 10 --peaks on
-    alive || fail "the player or its window went away"
+    player_up || fail "the player or its window went away"
     [ "$(player_said | wc -l)" -le 1 ] || fail "more than one line about the file"
     close_window
 }
@@ -112,7 +113,7 @@ case_deleted_while_playing() {
     sleep 1.5
     expect_meter 1 --lit "$TONE_BAND:$TONE_SEGMENTS"
     expect_meter 10 --peaks on
-    alive || fail "the player or its window went away"
+    player_up || fail "the player or its window went away"
     [ -z "$(player_said)" ] || fail "a complaint about a file that played"
     close_window
 }

@@ -5,7 +5,7 @@
 f=$1/pipewire.pids
 [ -f "$f" ] || exit 0
 for pid in $(tac "$f"); do
-    alive "$pid" || continue
+    running "$pid" || continue
     # One that ends between the check and the read (as the others go) leaves
     # nothing to read and nothing to stop; no word on standard error then.
     case "$(tr '\0' ' ' 2>/dev/null < "/proc/$pid/cmdline")" in
@@ -13,7 +13,7 @@ for pid in $(tac "$f"); do
         *) continue ;;   # the PID was reused: not ours
     esac
     kill "$pid" 2>/dev/null
-    for _ in $(seq 1 60); do alive "$pid" || break; sleep 0.05; done
-    alive "$pid" && kill -9 "$pid" 2>/dev/null
+    for _ in $(seq 1 60); do running "$pid" || break; sleep 0.05; done
+    running "$pid" && kill -9 "$pid" 2>/dev/null
 done
 rm -f "$f"

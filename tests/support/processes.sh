@@ -2,9 +2,9 @@
 # shellcheck shell=bash
 # Process helpers for the test support scripts; source it, do not run it.
 
-# alive PID: true while PID runs; a zombie (exited, not yet reaped by whoever
+# running PID: true while PID runs; a zombie (exited, not yet reaped by whoever
 # adopted it) counts as gone.
-alive() {
+running() {
     local s
     s=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 1
     [ -n "$s" ] && [ "$s" != Z ] && [ "$s" != X ]
@@ -17,10 +17,10 @@ stop_pidfile() {
     local file=$1 name=$2 pid
     [ -s "$file" ] || return 0
     pid=$(cat "$file")
-    if alive "$pid" && tr '\0' ' ' 2>/dev/null < "/proc/$pid/cmdline" | grep -q -- "$name"; then
+    if running "$pid" && tr '\0' ' ' 2>/dev/null < "/proc/$pid/cmdline" | grep -q -- "$name"; then
         kill "$pid" 2>/dev/null
-        for _ in $(seq 1 60); do alive "$pid" || break; sleep 0.05; done
-        if alive "$pid"; then
+        for _ in $(seq 1 60); do running "$pid" || break; sleep 0.05; done
+        if running "$pid"; then
             echo "$name ($pid) ignored TERM; sending KILL" >&2
             kill -9 "$pid" 2>/dev/null
         fi

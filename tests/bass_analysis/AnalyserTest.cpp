@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The FFT contract the meter relies on, and the mono mix it is fed.
+// The FFT contract the meter relies on.
 #include "Analyser.h"
-#include "ChannelMix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,24 +71,6 @@ TEST(Analyser, WindowPastEndOnceItsFirstFrameIs) {
   for (const auto& c : cases)
     EXPECT_EQ(WindowPastEnd(c.windowEnd, c.fileFrames), c.past)
         << "block ending at " << c.windowEnd << ", file of " << c.fileFrames;
-}
-
-TEST(MixToMono, MeanOfEachFramesChannels) {
-  const struct {
-    int Channels;
-    std::vector<float> In;
-    std::vector<float> Out;
-  } cases[] = {
-      {1, {0.5f, -0.25f}, {0.5f, -0.25f}},
-      {2, {1.0f, 0.0f, -0.5f, -0.5f, 0.25f, -0.25f}, {0.5f, -0.5f, 0.0f}},
-      {4, {1.0f, 1.0f, 1.0f, -1.0f, 0.5f, 0.5f, 0.0f, 0.0f}, {0.5f, 0.25f}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Channels);
-    std::vector<float> mono(c.Out.size(), 99.0f);
-    MixToMono(c.In.data(), mono.size(), c.Channels, mono.data());
-    EXPECT_EQ(mono, c.Out);
-  }
 }
 
 } // namespace
