@@ -11,9 +11,6 @@ set -u
 case_name=$1; SPECTRUM=$2; MAKE_TONE=$3; RENDER=$4
 here=$(cd "$(dirname "$0")" && pwd)
 CHECK="$here/meter-check.py"
-TONE_BAND=7
-# A 0.5 tone gives a level of about 50 pixels: 26 segments, up into the red.
-TONE_SEGMENTS=21
 : "${DESKTOP_ID:?set DESKTOP_ID}"   # the Wayland app id and the stream's icon name
 . "$here/../support/player-session.sh"
 

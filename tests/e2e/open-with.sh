@@ -16,8 +16,6 @@ opener=$1; name=$2; SPECTRUM=$3; MAKE_TONE=$4; BUILD=$5
 case_name="$opener $name"
 here=$(cd "$(dirname "$0")" && pwd)
 CHECK="$here/meter-check.py"
-TONE_BAND=7
-TONE_SEGMENTS=21
 : "${DESKTOP_ID:?set DESKTOP_ID}"
 . "$here/../support/player-session.sh"
 

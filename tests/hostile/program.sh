@@ -10,8 +10,6 @@ set -u
 case_name=$1; SPECTRUM=$2; MAKE_TONE=$3
 here=$(cd "$(dirname "$0")" && pwd)
 CHECK="$here/../e2e/meter-check.py"
-TONE_BAND=7
-TONE_SEGMENTS=21      # a 0.5 tone reaches about 26 segments
 . "$here/../support/player-session.sh"
 
 # start FILE: run the player and choose FILE in its dialog.

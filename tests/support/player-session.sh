@@ -16,10 +16,13 @@
 # case_name; it sets S (this folder) and st (the state directory), and on exit
 # stops the player, the recorder and every server it started. The player's PID
 # is in $app, its main window in $win (an X window id, or sway's con_id).
-# TONE_HZ is the cases' test tone.
+# TONE_HZ is the cases' test tone; TONE_BAND the band it lights, at least
+# TONE_SEGMENTS segments high at amplitude 0.5.
 S=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # FFT bin 88 at 44100 Hz / 2048: the middle of band 7 (bins 75-100), alone.
 export TONE_HZ=1894.921875
+# A 0.5 tone gives a level of about 50 pixels: 26 segments, up into the red.
+export TONE_BAND=7 TONE_SEGMENTS=21
 E2E_SERVER=${E2E_SERVER:-pulse}
 E2E_DISPLAY=${E2E_DISPLAY:-x11}
 case "$E2E_SERVER/$E2E_DISPLAY" in
