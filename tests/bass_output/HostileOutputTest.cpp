@@ -30,10 +30,12 @@ TEST_P(HostileOutput, NothingIsHeardBeyondFullScale) {
   ASSERT_TRUE(recorder.Ok());
   const std::set<std::string> loud = {"float-huge.wav", "float-nan-inf.wav", "noise.mp3",
                                       "noise.wav", "thousand-channels.wav"};
+  std::set<std::string> found;
   int played = 0;
   for (const HostileFile& file : HostileFiles()) {
     if (!loud.count(file.name))
       continue;
+    found.insert(file.name);
     SCOPED_TRACE(file.name);
     const std::string path = Path(file.name);
     WriteBytes(path, file.bytes);
@@ -54,6 +56,7 @@ TEST_P(HostileOutput, NothingIsHeardBeyondFullScale) {
       std::this_thread::sleep_for(20ms);
     std::this_thread::sleep_for(200ms);
   }
+  EXPECT_EQ(found, loud) << "a file named here is not among the hostile files";
   EXPECT_GE(played, 2);
   EXPECT_GT(recorder.Seconds(), 0.5);
   // Full scale, give or take the last bit of a float.

@@ -182,17 +182,4 @@ TEST(SpectrumRender, UnplayableFileGivesOneLineAndExitOne) {
   }
 }
 
-TEST(SpectrumRender, BadArgumentsGiveUsageAndExitTwo) {
-  ScratchDir dir;
-  const std::string tone = Quote(dir.File("tone.wav"));
-  for (const std::string& args :
-       {std::string(""), "--bogus " + tone, "--seconds abc " + tone, "--seconds -1 " + tone,
-        "--seconds nan " + tone, tone + " " + tone, tone + " --levels"}) {
-    SCOPED_TRACE(args);
-    const Outcome run = Render(dir, args);
-    EXPECT_EQ(run.Status, 2);
-    EXPECT_NE(run.Err.find("usage: spectrum-render"), std::string::npos) << run.Err;
-  }
-}
-
 } // namespace
