@@ -5,8 +5,8 @@
 // the request should cost at most 3x the bare transform.
 #include "Analyser.h"
 #include "OutputHistory.h"
+#include "PlayingStream.h"
 #include "PulseStream.h"
-#include "Stream.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
@@ -45,7 +45,7 @@ void BareFft(benchmark::State& state) {
 // The history a playing stream keeps, with the window ending the server's
 // buffer before the newest frame.
 struct PlayingHistory {
-  static constexpr std::size_t kCapacity = kRate * Stream::kHistorySeconds + kSize;
+  static constexpr std::size_t kCapacity = kRate * PlayingStream::kHistorySeconds + kSize;
   OutputHistory history{kCapacity};
   std::int64_t end;
   PlayingHistory() {

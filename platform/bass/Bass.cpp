@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The library calls over one connection to the sound server and the
 // streams played on it. All of them come from the caller's one thread; the
-// threads behind a stream are the stream's own (see Stream).
+// threads behind a stream are the stream's own (see PlayingStream).
 #include "Bass.h"
 
 #include "AudioError.h"
 #include "Frame.h"
 #include "FrameSource.h"
+#include "PlayingStream.h"
 #include "PulseConnection.h"
-#include "Stream.h"
 #include "StreamRegistry.h"
 
 #include <cerrno>
@@ -120,12 +120,12 @@ HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD le
     PrintAudioError(name + ": " + error);
     return 0;
   }
-  return gLibrary->streams.Add(
-      std::make_unique<Stream>(std::move(source), mem ? name : BaseName(name), gLibrary->rate));
+  return gLibrary->streams.Add(std::make_unique<PlayingStream>(
+      std::move(source), mem ? name : BaseName(name), gLibrary->rate));
 }
 
 BOOL BASS_StreamPlay(HSTREAM handle, BOOL, DWORD) {
-  Stream* stream = gLibrary ? gLibrary->streams.Find(handle) : nullptr;
+  PlayingStream* stream = gLibrary ? gLibrary->streams.Find(handle) : nullptr;
   if (!stream) {
     if (handle != 0) // a 0 handle is a failed open, which has said why already
       PrintAudioError("cannot play stream " + std::to_string(handle) + ": no such stream");
@@ -142,7 +142,7 @@ BOOL BASS_StreamPlay(HSTREAM handle, BOOL, DWORD) {
 DWORD BASS_ChannelGetData(DWORD handle, void* buffer, DWORD length) {
   if (length != kFft2048Request || !buffer || !gLibrary)
     return kDataError;
-  Stream* stream = gLibrary->streams.Find(handle);
+  PlayingStream* stream = gLibrary->streams.Find(handle);
   if (!stream || !stream->Fft(static_cast<float*>(buffer)))
     return kDataError;
   return static_cast<DWORD>(kFft2048Bins * sizeof(float));

@@ -7,7 +7,7 @@
 // Threads: the decode thread pushes (and may wait for room); the server's
 // write callback pops and never waits for the decoder; the caller's thread
 // rewinds while no server stream pops. One mutex guards the ring and is held
-// only to copy in or out; it is the last lock taken (see Stream.h).
+// only to copy in or out; it is the last lock taken (see PlayingStream.h).
 #pragma once
 
 #include "Frame.h"

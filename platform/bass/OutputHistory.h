@@ -5,7 +5,7 @@
 //
 // Threads: the server's write callback appends; the caller's thread copies
 // windows out, and rewinds while no server stream appends. One mutex, held
-// only to copy in or out; it is the last lock taken (see Stream.h).
+// only to copy in or out; it is the last lock taken (see PlayingStream.h).
 #pragma once
 
 #include <cstddef>

@@ -7,7 +7,7 @@ find_package(Threads REQUIRED)
 add_library(bass_playback STATIC
   ${CMAKE_CURRENT_LIST_DIR}/AudioError.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Bass.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Stream.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PlayingStream.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DecodeThread.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FrameQueue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OutputHistory.cpp

@@ -2,7 +2,7 @@
 // Handle bookkeeping for the library's streams.
 #include "StreamRegistry.h"
 
-#include "Stream.h"
+#include "PlayingStream.h"
 
 namespace {
 HSTREAM gLastHandle = 0; // only touched from the one thread that calls the library
@@ -11,7 +11,7 @@ HSTREAM gLastHandle = 0; // only touched from the one thread that calls the libr
 StreamRegistry::StreamRegistry() = default;
 StreamRegistry::~StreamRegistry() = default;
 
-HSTREAM StreamRegistry::Add(std::unique_ptr<Stream> stream) {
+HSTREAM StreamRegistry::Add(std::unique_ptr<PlayingStream> stream) {
   do
     ++gLastHandle;
   while (gLastHandle == 0 || FStreams.count(gLastHandle) != 0);
@@ -19,7 +19,7 @@ HSTREAM StreamRegistry::Add(std::unique_ptr<Stream> stream) {
   return gLastHandle;
 }
 
-Stream* StreamRegistry::Find(HSTREAM handle) const {
+PlayingStream* StreamRegistry::Find(HSTREAM handle) const {
   auto found = FStreams.find(handle);
   return found == FStreams.end() ? nullptr : found->second.get();
 }

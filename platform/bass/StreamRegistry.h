@@ -8,7 +8,7 @@
 #include <map>
 #include <memory>
 
-class Stream;
+class PlayingStream;
 
 class StreamRegistry {
 public:
@@ -17,10 +17,10 @@ public:
   StreamRegistry(const StreamRegistry&) = delete;
   StreamRegistry& operator=(const StreamRegistry&) = delete;
 
-  HSTREAM Add(std::unique_ptr<Stream> stream);
+  HSTREAM Add(std::unique_ptr<PlayingStream> stream);
   // Null for 0 and for handles not (or no longer) held.
-  [[nodiscard]] Stream* Find(HSTREAM handle) const;
+  [[nodiscard]] PlayingStream* Find(HSTREAM handle) const;
 
 private:
-  std::map<HSTREAM, std::unique_ptr<Stream>> FStreams;
+  std::map<HSTREAM, std::unique_ptr<PlayingStream>> FStreams;
 };

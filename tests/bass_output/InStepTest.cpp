@@ -5,9 +5,9 @@
 #include "DesktopId.h"
 #include "FrameSource.h"
 #include "OnServer.h"
+#include "PlayingStream.h"
 #include "PulseConnection.h"
 #include "PulseStream.h"
-#include "Stream.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ TEST_P(InStep, FirstAnswerSeeingTheToneComesWhenTheServerPlaysIt) {
   ASSERT_TRUE(connection) << error;
   auto source = FrameSource::OpenFile(path, static_cast<int>(kRate), error);
   ASSERT_TRUE(source) << error;
-  Stream stream(std::move(source), "late.wav", static_cast<int>(kRate));
+  PlayingStream stream(std::move(source), "late.wav", static_cast<int>(kRate));
   ASSERT_TRUE(stream.Play(*connection, error)) << error;
 
   const auto start = Clock::now();

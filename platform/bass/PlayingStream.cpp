@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Playing one decoded file, answering the FFT request for what is heard, and
 // playing on when the sound server comes back.
-#include "Stream.h"
+#include "PlayingStream.h"
 
 #include "ChannelMix.h"
 #include "DecodeThread.h"
@@ -29,23 +29,23 @@ constexpr int kUnheardMs = PulseStream::kTargetLatencyMs + PulseStream::kRefillM
 
 } // namespace
 
-Stream::Stream(std::unique_ptr<FrameSource> source, std::string mediaName, int rate)
+PlayingStream::PlayingStream(std::unique_ptr<FrameSource> source, std::string mediaName, int rate)
     : FSource(std::move(source)), FMediaName(std::move(mediaName)), FRate(rate),
       FQueue(Frames(rate, kQueueMs), Frames(rate, kUnheardMs)),
       FHistory(static_cast<std::size_t>(rate) * kHistorySeconds + Analyser::kSize),
       FWindow(Analyser::kSize) {}
 
-Stream::~Stream() {
+PlayingStream::~PlayingStream() {
   FServer.reset();
   FDecoder.reset();
 }
 
-std::unique_ptr<PulseStream> Stream::NewServerStream() {
+std::unique_ptr<PulseStream> PlayingStream::NewServerStream() {
   return std::make_unique<PulseStream>(
       *FConnection, FRate, [this](float* out, std::size_t frames) { Feed(out, frames); });
 }
 
-bool Stream::Play(PulseConnection& connection, std::string& error) {
+bool PlayingStream::Play(PulseConnection& connection, std::string& error) {
   if (FServer)
     return true;
   FConnection = &connection;
@@ -64,7 +64,7 @@ bool Stream::Play(PulseConnection& connection, std::string& error) {
   return true;
 }
 
-void Stream::Feed(float* out, std::size_t frames) {
+void PlayingStream::Feed(float* out, std::size_t frames) {
   const std::size_t got = FQueue.Pop(out, frames);
   if (got < frames) {
     std::fill(out + got * kFrameChannels, out + frames * kFrameChannels, 0.0f);
@@ -80,7 +80,7 @@ void Stream::Feed(float* out, std::size_t frames) {
   FFed += static_cast<std::int64_t>(frames);
 }
 
-void Stream::Resume() {
+void PlayingStream::Resume() {
   // The old stream goes first: from here on nothing feeds until the new one
   // asks.
   FServer.reset();
@@ -95,7 +95,7 @@ void Stream::Resume() {
   static_cast<void>(FServer->StartNoWait(FMediaName));
 }
 
-bool Stream::Fft(float* out) {
+bool PlayingStream::Fft(float* out) {
   if (!FServer || FFinished)
     return false;
   if (FLost) {

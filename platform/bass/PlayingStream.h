@@ -35,7 +35,7 @@ class FrameSource;
 class PulseStream;
 class PulseConnection;
 
-class Stream {
+class PlayingStream {
 public:
   // Longest wait for the decoder to fill the server's first request, ms.
   static constexpr int kPrefillTimeoutMs = 200;
@@ -47,11 +47,11 @@ public:
   static constexpr int kHistorySeconds = 4; // kept beyond the FFT window, for the server's latency
 
   // mediaName is what the desktop's mixer shows for the stream.
-  Stream(std::unique_ptr<FrameSource> source, std::string mediaName, int rate);
+  PlayingStream(std::unique_ptr<FrameSource> source, std::string mediaName, int rate);
   // Stops the server's stream first, then the decoder.
-  ~Stream();
-  Stream(const Stream&) = delete;
-  Stream& operator=(const Stream&) = delete;
+  ~PlayingStream();
+  PlayingStream(const PlayingStream&) = delete;
+  PlayingStream& operator=(const PlayingStream&) = delete;
 
   // Starts playing from the start; true at once when already playing. The
   // connection must outlive the stream.
