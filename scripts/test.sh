@@ -40,7 +40,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 # slows every call, and more at once would push the library's connect past
 # its deadline. The suppressions cover libpulse's own internals and nothing
 # else.
-tsan_targets=(bass_output_tests test_support_tests)
+tsan_targets=(bass_playback_tests test_support_tests)
 cmake -S . -B build-tsan -DSPECTRUM_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSPECTRUM_TSAN=ON >/dev/null
 cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}"

@@ -136,7 +136,7 @@ void BM_FftBareExecute(benchmark::State& state) {
 
 // A stereo window copied out, mixed to mono and analysed: the analysis with
 // the most work around it. The player's own request, which reads a history
-// that is already mono, is measured in bench/bass_output.
+// that is already mono, is measured in bench/bass_playback.
 void BM_FftAnalyserCallAndCopy(benchmark::State& state) {
   std::vector<float> history(kFrameChannels * 4 * Analyser::kSize);
   for (std::size_t i = 0; i < history.size(); ++i)
