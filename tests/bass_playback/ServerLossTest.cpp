@@ -129,8 +129,9 @@ TEST_P(ServerLoss, WhilePlaying) {
     EXPECT_LT(ticks.front().ms, kFirstCallLimitMs) << "the FFT request waited on the server";
     const bool playsOn = loss.keptByPipeWire && GetParam() == ServerKind::PipeWire;
     if (playsOn) {
-      ASSERT_NE(Kept(ticks), nullptr);
-      EXPECT_GT(Kept(ticks)->Peak(), 0.1f) << "the tone plays on";
+      const Tick* kept = Kept(ticks);
+      ASSERT_NE(kept, nullptr);
+      EXPECT_GT(kept->Peak(), 0.1f) << "the tone plays on";
       EXPECT_NE(ticks.back().result, kDataError);
     } else if (loss.ends) {
       // The listener hears nothing now: the last answer is silence, and the
@@ -168,14 +169,16 @@ TEST_P(ServerLoss, RestartedServerPlaysOnFromWhereTheListenerStopped) {
   ASSERT_TRUE(before->Ok());
   const HSTREAM stream = StartPlaying(path);
   const std::vector<Tick> playing = TickFor(stream, 1200);
-  ASSERT_FALSE(playing.empty());
-  EXPECT_GT(Kept(playing)->Peak(), 0.1f);
+  const Tick* heard = Kept(playing);
+  ASSERT_NE(heard, nullptr) << "no answer while the tone played";
+  EXPECT_GT(heard->Peak(), 0.1f);
 
   StderrCapture capture;
   Server().Kill();
   const std::vector<Tick> lost = TickFor(stream, 2000);
-  ASSERT_NE(Kept(lost), nullptr);
-  EXPECT_LT(Kept(lost)->Peak(), 1e-6f) << "the meter rests while no server plays";
+  const Tick* rest = Kept(lost);
+  ASSERT_NE(rest, nullptr);
+  EXPECT_LT(rest->Peak(), 1e-6f) << "the meter rests while no server plays";
   EXPECT_EQ(lost.back().result, kDataError);
   before->Stop();
 
