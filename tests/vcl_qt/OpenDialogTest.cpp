@@ -11,7 +11,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -61,10 +64,25 @@ bool ExecuteWith(TOpenDialog& open, std::function<void(QFileDialog&)> act) {
     }
   });
   poll.start(10);
-  QTimer::singleShot(10000, [] { // never hang: cancel whatever is still open
-    if (QFileDialog* dialog = OpenFileDialog())
-      dialog->reject();
+  // Never hang: after 10 s, fail naming what is still open (the dialog, or a
+  // box of its own in front of it), and cancel each of them.
+  QTimer limit;
+  limit.setSingleShot(true);
+  QObject::connect(&limit, &QTimer::timeout, [] {
+    for (int i = 0; i < 5; ++i) {
+      auto* front = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!front)
+        front = OpenFileDialog();
+      if (!front)
+        break;
+      const auto* box = qobject_cast<QMessageBox*>(front);
+      ADD_FAILURE() << "still open after 10 s: " << front->metaObject()->className() << " \""
+                    << front->windowTitle().toStdString() << "\" "
+                    << (box ? box->text().toStdString() : std::string());
+      front->reject();
+    }
   });
+  limit.start(10000);
   const bool chosen = open.Execute();
   EXPECT_TRUE(acted) << "the dialog never came up";
   return chosen;
@@ -117,7 +135,13 @@ TEST(OpenDialog, ExecuteGivesTheChosenFileOrLeavesTheNameOnCancel) {
   const QString wanted = QDir(folder.dir.path()).absoluteFilePath("a.wav");
   EXPECT_TRUE(ExecuteWith(open, [&](QFileDialog& dialog) {
     dialog.selectNameFilter("Wavs (*.[wW][aA][vV])");
-    dialog.selectFile(wanted);
+    // Typed into the name field, as a user does. (selectFile would leave the
+    // field as it is once the field has the keyboard focus, which it gets as
+    // the dialog becomes active, sooner or later after it shows; then Open
+    // would not open.)
+    auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setText(wanted);
     static_cast<QDialog&>(dialog).accept(); // as the Open button does
   }));
   EXPECT_EQ(open.FileName(), wanted);
