@@ -224,8 +224,9 @@ TEST_P(ServerLoss, FrozenServerSinksTheMeterUntilItRunsAgain) {
   const HSTREAM stream =
       StartPlaying(ToneFile("tone.wav", {.toneFrames = 6 * 44100, .hz = 1000, .amplitude = 0.5}));
   const std::vector<Tick> playing = TickFor(stream, 600);
-  ASSERT_NE(Kept(playing), nullptr);
-  ASSERT_GT(Kept(playing)->Peak(), 0.1f) << "the tone never reached the analyser";
+  const Tick* heard = Kept(playing);
+  ASSERT_NE(heard, nullptr) << "no answer while the tone played";
+  ASSERT_GT(heard->Peak(), 0.1f) << "the tone never reached the analyser";
 
   StderrCapture capture;
   Server().Signal(SIGSTOP);
