@@ -3,13 +3,13 @@
 #include "Application.h"
 
 #include "DesktopIdentity.h"
+#include "DisplayLoss.h"
 #include "FormLoader.h"
 #include "HomeFolder.h"
 #include "ScaleFloor.h"
 #include "ToolkitMessages.h"
 #include "ToolkitStart.h"
 #include "Translations.h"
-#include "WaylandLoss.h"
 #include "X11Loss.h"
 
 #include <cstdio>
@@ -39,7 +39,7 @@ void TApplication::Initialize() {
   ApplyDesktopIdentity();
   LoadQtTranslations();
   SayLostXConnectionOnce();
-  EndOnLostWaylandConnection();
+  EndOnLostDisplayConnection();
   FGuiThread = std::this_thread::get_id();
   // Registered after the toolkit started, so it runs before the toolkit's own
   // clean-up at exit.
@@ -78,6 +78,10 @@ int TApplication::Run() {
     status = FQt->exec();
     FRunning = false;
   }
+  // A lost X server ends only the loop running at the time: that of a dialog
+  // shown before the main loop, if it came then.
+  if (status == 0 && XConnectionLost())
+    status = EXIT_FAILURE;
   if (status != 0) {
     // The toolkit gave up, as on a lost display: free, but do not tear down.
     EndedFromInside();

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A message handler, in front of the one before it, that ends the process
-// once Qt's Wayland plugin has said that its connection broke.
-#include "WaylandLoss.h"
+// once Qt has said that its connection to the Wayland compositor broke, and
+// notes that Qt has said so of its connection to the X server.
+#include "DisplayLoss.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -15,10 +16,11 @@
 namespace {
 
 QtMessageHandler gSay = nullptr; // the handler that says the line
+bool gXLost = false;
 
-// Qt's lines before its _exit: "The Wayland connection broke. Did the Wayland
-// compositor die?", the same "broke during blocking read event", and "The
-// Wayland connection experienced a fatal error: ...". Only the first is
+// Qt's Wayland lines before its _exit: "The Wayland connection broke. Did the
+// Wayland compositor die?", the same "broke during blocking read event", and
+// "The Wayland connection experienced a fatal error: ...". Only the first is
 // followed by a reconnect, where the user asked for one.
 bool EndsTheProcess(const QString& message) {
   if (!message.startsWith(QLatin1String("The Wayland connection ")))
@@ -35,6 +37,10 @@ bool OnGuiThread() {
 
 void SayAndEnd(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   gSay(type, context, message);
+  // The X11 plugin's line: "The X11 connection broke (error N). Did the X11
+  // server die?"; the plugin itself ends what it ends.
+  if (message.startsWith(QLatin1String("The X11 connection broke")))
+    gXLost = true;
   if (!EndsTheProcess(message))
     return;
   if (OnGuiThread())
@@ -44,7 +50,11 @@ void SayAndEnd(QtMsgType type, const QMessageLogContext& context, const QString&
 
 } // namespace
 
-void EndOnLostWaylandConnection() {
+void EndOnLostDisplayConnection() {
   if (!gSay)
     gSay = qInstallMessageHandler(SayAndEnd);
+}
+
+bool XConnectionLost() {
+  return gXLost;
 }

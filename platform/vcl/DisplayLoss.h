@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The connection to the Wayland compositor found broken.
+// The connection to the display server found broken by the toolkit.
 #pragma once
 
 // When its connection to the compositor breaks (the compositor died, the
@@ -14,4 +14,11 @@
 // asked Qt to reconnect to a new compositor (QT_WAYLAND_RECONNECT, as Plasma
 // sets it), a broken connection is left to Qt. Call after
 // SayToolkitMessagesOnce, once the toolkit has started.
-void EndOnLostWaylandConnection();
+void EndOnLostDisplayConnection();
+
+// Whether Qt's X11 plugin has said that its connection to the X server broke.
+// Before Qt 6.11 it then calls exit(1) itself; from 6.11 it only ends the
+// running event loops with status 1, so a loss while a modal dialog runs
+// before the main loop ends that dialog as if it were cancelled, and the
+// status is lost unless the program asks here.
+bool XConnectionLost();
