@@ -64,7 +64,7 @@ void TApplication::AddForm(TForm* form) {
     std::fprintf(stderr, "spectrum: %s\n", error.what());
     // Its OnCreate never ran, so its OnDestroy must not run either.
     FForms.pop_back();
-    Shutdown();
+    Shutdown(EXIT_FAILURE);
     std::exit(EXIT_FAILURE);
   }
   form->DoCreate();
@@ -87,7 +87,7 @@ int TApplication::Run() {
     EndedFromInside();
     return status;
   }
-  Shutdown();
+  Shutdown(EXIT_SUCCESS);
   return 0;
 }
 
@@ -97,10 +97,24 @@ void TApplication::Terminate() {
     QCoreApplication::quit();
 }
 
-void TApplication::Shutdown() {
+void TApplication::Shutdown(int status) {
   for (auto it = FForms.rbegin(); it != FForms.rend(); ++it)
     (*it)->DoDestroy();
   while (!FForms.empty())
     FForms.pop_back();
+  // Qt's Wayland plugin can hang for good as it is torn down. Its event
+  // thread waits for the GUI thread to prepare its next read of the display;
+  // when the GUI thread has just done so and the thread is told to stop
+  // before it has run again, it ends without cancelling that read. The frame
+  // thread, stopped next, may by then have read the compositor's answer to
+  // the windows just deleted, and wl_display_read_events waits for every
+  // reader that prepared a read, the gone one too. Seen under load, a few
+  // times in a hundred closes. Everything outside the process is freed by
+  // now and the windows are gone, so on Wayland the process ends here, with
+  // the toolkit as it is; the system closes the connection.
+  if (FQt && QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
   FQt.reset();
 }

@@ -45,7 +45,8 @@ public:
 
   // Shows the main form and runs the event loop until it closes or Terminate
   // is called; then runs every form's OnDestroy, deletes the forms (newest
-  // first) and shuts the toolkit down. After a Terminate before Run, the main
+  // first) and shuts the toolkit down (on Wayland, ends the process instead:
+  // see Shutdown). After a Terminate before Run, the main
   // form is never shown. Returns the loop's status, for the process: 0, or
   // the toolkit's failure (then only the OnDestroy handlers run; see above).
   int Run();
@@ -58,7 +59,9 @@ public:
 
 private:
   void AddForm(TForm* form);
-  void Shutdown();
+  // Runs the OnDestroy handlers, deletes the forms and shuts the toolkit
+  // down; on Wayland the process ends there instead, with status.
+  void Shutdown(int status);
   // At exit: runs the OnDestroy handlers that Shutdown has not run.
   void EndedFromInside();
 
