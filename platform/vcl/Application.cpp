@@ -15,6 +15,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 // The toolkit keeps references to these for its whole life.
@@ -85,6 +89,13 @@ int TApplication::Run() {
   if (status != 0) {
     // The toolkit gave up, as on a lost display: free, but do not tear down.
     EndedFromInside();
+#if defined(__SANITIZE_ADDRESS__)
+    // Leaks are looked for now, with everything freed that the program frees:
+    // at exit, the runtime's clean-up frees caches of the toolkit that was
+    // never torn down (Qt 6.11's font faces) and leaves what they held
+    // unreachable, though nothing of it was lost.
+    __lsan_do_leak_check();
+#endif
     return status;
   }
   Shutdown(EXIT_SUCCESS);
