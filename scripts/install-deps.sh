@@ -20,7 +20,10 @@ build_pkgs=(
 )
 test_pkgs=(
   libgtest-dev libbenchmark-dev
-  clang libclang-rt-@CLANG@-dev
+  # llvm-@CLANG@ has llvm-symbolizer: without it a sanitizer names no frame, and
+  # the leak check's suppressions, which match frames by name, match nothing
+  # (Debian forky's clang only recommends it).
+  clang libclang-rt-@CLANG@-dev llvm-@CLANG@
   clang-format shellcheck
   xvfb xdotool x11-utils x11-apps imagemagick python3-xlib python3-numpy
   pulseaudio pulseaudio-utils mpg123
