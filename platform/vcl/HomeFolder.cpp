@@ -22,7 +22,7 @@ bool HomeIsUsable() {
   const char* home = std::getenv("HOME");
   if (!home || home[0] != '/')
     return false;
-  struct stat st {};
+  struct stat st = {};
   // access() also answers "no" on a read-only file system, where root could
   // otherwise write anything.
   return stat(home, &st) == 0 && S_ISDIR(st.st_mode) && access(home, W_OK | X_OK) == 0;
