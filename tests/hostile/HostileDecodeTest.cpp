@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <regex>
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -49,6 +50,15 @@ Drained Drain(FrameSource& source, std::size_t limit = 1 << 24) {
   return d;
 }
 
+// Some builds of libFLAC (Debian testing's 1.5.0, built without NDEBUG) trace
+// their seeking and short reads to standard error themselves, with no way to
+// turn it off. Those lines, and only those, are the library's and not ours.
+std::string WithoutFlacTrace(const std::string& text) {
+  static const std::regex trace(
+      "(Rewinding, seeking (not )?necessary|Bitreader was [0-9]+ bytes short)\n");
+  return std::regex_replace(text, trace, "");
+}
+
 void ExpectOneLineReason(const std::string& error) {
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(error.find('\n'), std::string::npos) << error;
@@ -72,7 +82,7 @@ TEST_P(HostileDecode, PlaysWhatItCanOrFailsCleanly) {
     if (source)
       d = Drain(*source);
     // The reason is the caller's to print; the decoder's libraries say nothing.
-    EXPECT_EQ(stderrText.Take(), "");
+    EXPECT_EQ(WithoutFlacTrace(stderrText.Take()), "");
 
     if (!source) {
       EXPECT_NE(file.outcome, Outcome::Plays) << "failed: " << error;
