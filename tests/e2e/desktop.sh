@@ -18,18 +18,20 @@ wm_class() { xprop -id "$1" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = //p'; }
 # --- cases -------------------------------------------------------------------
 
 # The dialog and the window carry the desktop id as their class, so the
-# desktop matches them to the launcher and its icon.
+# desktop matches them to the launcher and its icon: the dialog of a player
+# started without a file (cancelled), the window of one started with a file.
 case_desktop_id() {
     setup; "$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" 2 0.5 || fail "no fixture"
     start_player
     local class; class=$(wm_class "$dlg")
     [ "$class" = "\"spectrum\", \"$DESKTOP_ID\"" ] || fail "dialog's WM_CLASS: $class"
-    choose "$st/tone.wav"
+    xdotool key Escape
+    wait_exit 5000
+    [ "$status" -eq 0 ] || fail "exit status $status after cancel"
+    start_player "$st/tone.wav"
     class=$(wm_class "$win")
     [ "$class" = "\"spectrum\", \"$DESKTOP_ID\"" ] || fail "window's WM_CLASS: $class"
-    "$S/wm-delete.py" "$win" || fail "cannot send WM_DELETE_WINDOW"
-    wait "$app"; local status=$?; app=
-    [ "$status" -eq 0 ] || fail "exit status $status after close"
+    close_window
 }
 
 # The desktop's own dialog where the desktop offers one: GNOME's, through
@@ -71,7 +73,7 @@ case_gtk_dialog() {
     press ctrl+l
     choose tone.wav
     expect_meter 5 --lit 7:21
-    [ "$(pactl list short sink-inputs | wc -l)" -eq 1 ] || fail "no stream on the server"
+    [ "$(sink_inputs)" -eq 1 ] || fail "no stream on the server"
     close_window 3000
 }
 

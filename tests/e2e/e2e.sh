@@ -1,9 +1,10 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # End-to-end tests of the player: the built program on a private display and a
-# private sound server's null sink, driven as a person would (the file dialog,
-# clicks, the close button), checked through screenshots, the sink's monitor,
-# the server's stream list and the exit status.
+# private sound server's null sink, driven as a person would (a file named on
+# the command line or chosen in the file dialog, clicks, the close button),
+# checked through screenshots, the sink's monitor, the server's stream list and
+# the exit status.
 # Usage: [E2E_SERVER=pulse|pipewire] [E2E_DISPLAY=x11|wayland] \
 #        e2e.sh CASE SPECTRUM MAKE_TONE SPECTRUM_RENDER
 # (CASE: see the case_* functions; the settings are player-session.sh's)
@@ -45,14 +46,14 @@ expect_tool_window() {
 
 # --- cases -------------------------------------------------------------------
 
-# A WAV tone chosen by typing its path: heard on the sink, shown in its band
+# A WAV tone named on the command line: heard on the sink, shown in its band
 # in the three colours, other bands at rest, in a fixed-size tool window; once
 # the markers of the onset have settled, the window shows exactly the frame the
 # renderer draws for the steady tone.
 case_tone_wav() {
     setup; "$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" 4 0.5 || fail "no fixture"
     "$RENDER" "$st/tone.wav" --frames "$st/frames" --seconds 2 > /dev/null || fail "no frames"
-    record; start_player; choose "$st/tone.wav"
+    record; start_player "$st/tone.wav"
     expect_tool_window
     expect_meter 5 --lit "$TONE_BAND:$TONE_SEGMENTS" --equals "$st/frames/frame_00050.png"
     # E2E_SCREENSHOT=FILE.png keeps the checked screenshot (the README's picture).
@@ -76,8 +77,8 @@ case_mp3_lowercase() {
     stop_recording; expect_tone "$TONE_HZ"
 }
 
-# A name with UTF-8, spaces and a quote reaches the library as its bytes on
-# disk, and the server as the stream's name.
+# A name with UTF-8, spaces and a quote, typed into the widget dialog, reaches
+# the library as its bytes on disk, and the server as the stream's name.
 case_odd_name() {
     setup; local name="$st/Tön – 'live' take 2.wav"
     "$MAKE_TONE" "$name" "$TONE_HZ" 3 0.5 || fail "no fixture"
@@ -97,7 +98,7 @@ case_command_line() {
     expect_meter 5 --lit "$TONE_BAND:$TONE_SEGMENTS"
     expect_stream "$name"
     wait_for 3000 heard 0.3 || fail "the tone was not heard on the monitor"
-    [ -z "$(player_said)" ] || fail "the player said something"
+    [ ! -s "$st/err.txt" ] || fail "the player said something"
     close_window
     stop_recording; expect_tone "$TONE_HZ"
 }
@@ -117,7 +118,7 @@ case_close_keys() {
 # A click on the meter hides the peak markers, a second one shows them again.
 case_click() {
     x11_only; setup; "$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" 6 0.5 || fail "no fixture"
-    start_player; choose "$st/tone.wav"
+    start_player "$st/tone.wav"
     expect_meter 5 --lit "$TONE_BAND:$TONE_SEGMENTS" --peaks on
     xdotool mousemove --window "$win" 90 50 click 1
     expect_meter 2 --lit "$TONE_BAND:$TONE_SEGMENTS" --peaks off
@@ -128,8 +129,8 @@ case_click() {
 
 # Escape in the dialog: the window never appears, nothing is played, status 0.
 case_cancel() {
-    setup; record; start_player
-    press Escape
+    x11_only; setup; record; start_player
+    xdotool key Escape
     local end=$(( $(now_ms) + 5000 ))
     while kill -0 "$app" 2>/dev/null; do
         main_window >/dev/null && fail "the window appeared after cancel"
@@ -147,7 +148,7 @@ case_cancel() {
 # A file that cannot be played: the window with the resting meter, one line why.
 case_unplayable() {
     setup; printf 'RIFF this is not audio at all\n' > "$st/broken.wav"
-    start_player; choose "$st/broken.wav"
+    start_player "$st/broken.wav"
     expect_meter 3 --peaks on
     grep -q 'broken.wav' "$st/err.txt" || fail "no line naming the file on standard error"
     close_window
@@ -156,7 +157,7 @@ case_unplayable() {
 # No sound server at all: the window with the resting meter, status 0.
 case_no_server() {
     setup no-server; "$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" 2 0.5 || fail "no fixture"
-    start_player; choose "$st/tone.wav"
+    start_player "$st/tone.wav"
     expect_meter 3 --peaks on
     close_window
 }
@@ -164,7 +165,7 @@ case_no_server() {
 # Played to the end: the window stays and the bars sink back to rest.
 case_played_out() {
     setup; "$MAKE_TONE" "$st/short.wav" "$TONE_HZ" 0.5 0.5 || fail "no fixture"
-    start_player; choose "$st/short.wav"
+    start_player "$st/short.wav"
     expect_meter 5 --bars-only
     sleep 1
     kill -0 "$app" 2>/dev/null || fail "the player ended after the file"

@@ -18,8 +18,8 @@ CHECK="$here/meter-check.py"
 # within a second, with status 1, one line naming the lost connection, and
 # left no stream on the sound server.
 display_dies() {
-    # Only what is said from here on is about the lost display (Qt may say
-    # something about its dialog as the path is typed: see player_said).
+    # Only what is said from here on is about the lost display (Qt itself
+    # may warn once about a window as it maps it).
     local before; before=$(wc -l < "$st/err.txt")
     local t0; t0=$(now_ms)
     if [ "$E2E_DISPLAY" = x11 ]; then kill -KILL "$(cat "$st/xvfb.pid")"
@@ -39,7 +39,7 @@ display_dies() {
 
 case_while_playing() {
     setup; "$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" 10 0.5 || fail "no fixture"
-    start_player; choose "$st/tone.wav"
+    start_player "$st/tone.wav"
     expect_meter 5 --lit 7:21
     [ "$(sink_inputs)" -eq 1 ] || fail "no stream on the server while playing"
     display_dies

@@ -11,9 +11,8 @@ CHECK="$here/meter-check.py"
 . "$here/../support/player-session.sh"
 
 # said LINES: standard error holds exactly that many lines.
-# (player_said: without Qt's note on its dialog.)
 said() {
-    local lines n=0; lines=$(player_said)
+    local lines n=0; lines=$(<"$st/err.txt")
     [ -z "$lines" ] || n=$(wc -l <<<"$lines")
     [ "$n" -eq "$1" ] || fail "standard error is not $1 line(s)"
     [ -z "$lines" ] || echo "said: $lines"
@@ -31,12 +30,11 @@ ended() {
 # also after the window is closed.
 case_no_server() {
     setup no-server; "$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" 2 0.5 || fail "no fixture"
-    start_player; choose "$st/tone.wav"
+    start_player "$st/tone.wav"
     expect_meter 3 --peaks on
     sleep 1   # 25 more ticks, each asking for the FFT
     said 1
-    "$S/wm-delete.py" "$win" || fail "cannot send WM_DELETE_WINDOW"
-    ended; said 1
+    close_window; said 1
 }
 
 # The dialog cancelled: the stream is still asked for, with an empty name,

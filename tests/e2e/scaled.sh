@@ -21,7 +21,7 @@ export MALLOC_PERTURB_=85
 # Long enough for several screenshots to land between the onset's splash and
 # the end's: under heavy load one screenshot and its check take up to 3 s.
 "$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" 6 0.5 || fail "no fixture"
-start_player; choose "$st/tone.wav"
+start_player "$st/tone.wav"
 # While the tone plays its band is lit up into the red, every other band at rest.
 expect_meter 5 --lit 7:21
 # After it has played out every bar is back at rest: no block of the tone left.

@@ -12,15 +12,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 CHECK="$here/../e2e/meter-check.py"
 . "$here/../support/player-session.sh"
 
-# start FILE: run the player and choose FILE in its dialog.
-start() { start_player; choose "$1"; }
-
 # player_up: the player runs and its main window is up.
 player_up() { kill -0 "$app" 2>/dev/null && main_window >/dev/null; }
 
 # one_line_naming TEXT: standard error is exactly one line and it holds TEXT.
 one_line_naming() {
-    local said; said=$(player_said)
+    local said; said=$(<"$st/err.txt")
     if [ -z "$said" ] || [ "$(wc -l <<<"$said")" -ne 1 ] || ! grep -qF -- "$1" <<<"$said"; then
         fail "standard error is not one line naming '$1'"
     fi
@@ -33,7 +30,7 @@ one_line_naming() {
 # line says why, and closing is immediate.
 case_server_killed() {
     setup; "$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" 20 0.5 || fail "no fixture"
-    start "$st/tone.wav"
+    start_player "$st/tone.wav"
     expect_meter 5 --lit "$TONE_BAND:$TONE_SEGMENTS"
     # Only what is said from here on is about the server (Qt itself may warn
     # once about the window as it maps it).
@@ -55,7 +52,7 @@ case_server_killed() {
 # player at once.
 case_server_stopped() {
     setup; "$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" 20 0.5 || fail "no fixture"
-    start "$st/tone.wav"
+    start_player "$st/tone.wav"
     expect_meter 5 --lit "$TONE_BAND:$TONE_SEGMENTS"
     freeze_server
     expect_meter 5 --bars-only
@@ -72,7 +69,7 @@ case_server_stopped() {
 # A FIFO with an audio name: start-up must not block on it (nobody writes).
 case_fifo() {
     setup; mkfifo "$st/pipe.mp3"
-    start "$st/pipe.mp3"
+    start_player "$st/pipe.mp3"
     expect_meter 3 --peaks on
     one_line_naming "pipe.mp3"
     close_window
@@ -93,26 +90,26 @@ case_control_name() {
 # stays, nothing is said twice, and closing is immediate.
 case_truncated_while_playing() {
     setup; "$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" 20 0.5 || fail "no fixture"
-    start "$st/tone.wav"
+    start_player "$st/tone.wav"
     expect_meter 5 --lit "$TONE_BAND:$TONE_SEGMENTS"
     : > "$st/tone.wav"
     expect_meter 10 --peaks on
     player_up || fail "the player or its window went away"
-    [ "$(player_said | wc -l)" -le 1 ] || fail "more than one line about the file"
+    [ "$(wc -l < "$st/err.txt")" -le 1 ] || fail "more than one line about the file"
     close_window
 }
 
 # The file deleted while it plays: it plays on from the open file, then rests.
 case_deleted_while_playing() {
     setup; "$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" 6 0.5 || fail "no fixture"
-    start "$st/tone.wav"
+    start_player "$st/tone.wav"
     expect_meter 5 --lit "$TONE_BAND:$TONE_SEGMENTS"
     rm "$st/tone.wav"
     sleep 1.5
     expect_meter 1 --lit "$TONE_BAND:$TONE_SEGMENTS"
     expect_meter 10 --peaks on
     player_up || fail "the player or its window went away"
-    [ -z "$(player_said)" ] || fail "a complaint about a file that played"
+    [ ! -s "$st/err.txt" ] || fail "a complaint about a file that played"
     close_window
 }
 
