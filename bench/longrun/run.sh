@@ -58,12 +58,8 @@ export QT_QPA_PLATFORM=xcb
 unset QT_QPA_PLATFORMTHEME XDG_CURRENT_DESKTOP DESKTOP_SESSION
 mkdir -m 700 "$st/xdg"; export XDG_RUNTIME_DIR="$st/xdg"
 
-"$player" >"$out/stdout.txt" 2>"$out/stderr.txt" &
+"$player" -- "$st/long.wav" >"$out/stdout.txt" 2>"$out/stderr.txt" &
 app=$!
-dlg=$("$support/wait-window.sh" '^Open$' 20 "$app")
-xdotool windowfocus --sync "$dlg"
-"$root/tests/hostile/type-path.sh" "$st/long.wav"
-xdotool key Return
 win=$("$support/wait-window.sh" '^Spectrum$' 20 "$app")
 
 underruns() { grep -c -E '(Implicit|Actual) underrun of' "$st/pulse.log" || true; }

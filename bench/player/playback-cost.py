@@ -18,7 +18,7 @@ Usage: playback-cost.py [--runs N] [--window S] [--long S] [--build DIR]
 
 The test file is a 192 kbit/s MP3 (lame) of music-like sound: chords, a beat,
 hi-hats and noise, so every band of the meter moves. Each run starts a program
-on it (the player: its file dialog, the path typed, Return), finds the first
+on it (the player: the file named on its command line), finds the first
 sound on the sink's monitor and stops recording, then measures the program's
 CPU time (the scheduler's own per-thread run time) and its wake-ups (context
 switches) over the same window of steady playback, from 3 s after the first
@@ -36,13 +36,13 @@ Start-up: start to the file dialog mapped (the X server's MapNotify), the
 player beside a Qt 6 program that only shows a QFileDialog (dialog-floor.cpp,
 built here), alternating, 11 runs each (one start-up differs from the next
 by several milliseconds, so a handful of them is not enough). Memory: peak
-RSS in each run, and with --long the RSS over a long run."""
+RSS in each run, and with --long the RSS over a long run. The player's
+window, tick-floor's and each dialog are closed as their close button does."""
 import argparse, math, os, select, shutil, statistics, subprocess, sys, tempfile, threading
 import time, wave
 
 import numpy as np
-from Xlib import X, XK, display
-from Xlib.ext import xtest
+from Xlib import X, display
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SUPPORT = os.path.join(HERE, "..", "..", "tests", "support")
@@ -193,10 +193,8 @@ class FirstSound:
                 self.when = arrived - (len(x) - loud[0]) / 2 / 48000
                 return
 
-    def wait(self, limit=10, stop=True):
+    def wait(self, limit=10):
         self.thread.join(limit)
-        if self.when is None and not stop:
-            return None
         self.proc.terminate()
         self.proc.wait()
         if self.when is None:
@@ -204,7 +202,7 @@ class FirstSound:
         return self.when
 
 
-# --- the X server: dialogs mapped, keys pressed -------------------------------
+# --- the X server: windows mapped, windows closed -----------------------------
 
 class Screen:
     def __init__(self):
@@ -234,51 +232,32 @@ class Screen:
             select.select([self.d.fileno()], [], [], 0.05)
         raise RuntimeError("no window %r within %.0f s" % (title, limit))
 
-    def key(self, name):
-        """Presses and releases a key; returns when the server has taken the press."""
-        code = self.d.keysym_to_keycode(XK.string_to_keysym(name))
-        xtest.fake_input(self.d, X.KeyPress, code)
-        self.d.sync()
-        pressed = time.monotonic()
-        xtest.fake_input(self.d, X.KeyRelease, code)
-        self.d.sync()
-        return pressed
+
+def close(window, proc, env):
+    """Closes a window as its close button does; the program must then end with status 0."""
+    support("wm-delete.py", str(window), env=env)
+    status = proc.wait(timeout=5)
+    if status != 0:
+        said = proc.stderr.read() if proc.stderr else ""
+        raise RuntimeError("exited with %d after close: %s" % (status, said))
 
 
 # --- the programs ------------------------------------------------------------
-
-def choose(screen, dialog, path, sound, env):
-    """Types the path into the dialog and presses Return, as a person would;
-    returns when Return was pressed and when the first sound came. The
-    dialog's completer may take the Return: then the path is typed again."""
-    for attempt in range(3):
-        subprocess.run(["xdotool", "windowfocus", "--sync", str(dialog)], env=env, check=True)
-        if attempt:
-            subprocess.run(["xdotool", "key", "ctrl+a"], env=env, check=True)
-        subprocess.run(["xdotool", "type", "--delay", "2", path], env=env, check=True)
-        chosen = screen.key("Return")
-        heard = sound.wait(3, stop=attempt == 2)
-        if heard is not None:
-            return chosen, heard
 
 def run_player(spectrum, mp3, env, screen, sound, window, servers, seconds):
     sound.start()
     screen.drain()
     t_start = time.monotonic()
-    proc = subprocess.Popen([spectrum], env=env, stdout=subprocess.DEVNULL,
+    proc = subprocess.Popen([spectrum, "--", mp3], env=env, stdout=subprocess.DEVNULL,
                             stderr=subprocess.PIPE, text=True)
-    t_dialog, dialog = screen.wait_mapped("Open")
-    t_chosen, t_sound = choose(screen, dialog, mp3, sound, env)
-    _, win = screen.wait_mapped("Spectrum")
+    t_window, win = screen.wait_mapped("Spectrum")
+    t_sound = sound.wait()
     cost = Window([proc.pid, *servers]).run(t_sound + LEAD, seconds)
     result = {"cost": cost[proc.pid], "servers": {p: cost[p] for p in servers},
-              "start_to_dialog_ms": (t_dialog - t_start) * 1000,
-              "chosen_to_sound_ms": (t_sound - t_chosen) * 1000,
+              "start_to_window_ms": (t_window - t_start) * 1000,
+              "start_to_sound_ms": (t_sound - t_start) * 1000,
               "peak_rss_mb": peak_rss_mb(proc.pid)}
-    support("wm-delete.py", str(win), env=env)
-    status = proc.wait(timeout=5)
-    if status != 0:
-        raise RuntimeError("player exited with %d: %s" % (status, proc.stderr.read()))
+    close(win, proc, env)
     return result
 
 
@@ -295,16 +274,17 @@ def run_mpg123(mp3, env, sound, window, servers, seconds):
     return result
 
 
-def run_ticker(ticker, env, servers, seconds):
+def run_ticker(ticker, env, screen, servers, seconds):
     # With the toolkit setting the player makes for itself (plain image puts
     # on X11), so the two differ only in what they do.
+    screen.drain()
     proc = subprocess.Popen([ticker], env={**env, "QT_XCB_NO_MITSHM": "1"},
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, win = screen.wait_mapped("tick-floor")
     cost = Window([proc.pid, *servers]).run(time.monotonic() + LEAD, seconds)
     result = {"cost": cost[proc.pid], "servers": {p: cost[p] for p in servers},
               "peak_rss_mb": peak_rss_mb(proc.pid)}
-    proc.terminate()
-    proc.wait()
+    close(win, proc, env)
     return result
 
 
@@ -337,10 +317,9 @@ def startup(spectrum, floor, env, screen, runs):
         t0 = time.monotonic()
         proc = subprocess.Popen([spectrum if which == "player" else floor], env=env,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        t, _ = screen.wait_mapped("Open")
+        t, dialog = screen.wait_mapped("Open")
         times[which].append((t - t0) * 1000)
-        proc.terminate()
-        proc.wait()
+        close(dialog, proc, env)
         time.sleep(0.2)
     return times
 
@@ -348,18 +327,16 @@ def startup(spectrum, floor, env, screen, runs):
 def long_run(spectrum, mp3, env, screen, sound, seconds):
     sound.start()
     screen.drain()
-    proc = subprocess.Popen([spectrum], env=env, stdout=subprocess.DEVNULL,
+    proc = subprocess.Popen([spectrum, "--", mp3], env=env, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
-    _, dialog = screen.wait_mapped("Open")
-    _, t_sound = choose(screen, dialog, mp3, sound, env)
     _, win = screen.wait_mapped("Spectrum")
+    t_sound = sound.wait()
     samples = []
     while time.monotonic() < t_sound + seconds:
         time.sleep(min(30.0, max(0.0, t_sound + seconds - time.monotonic())))
         samples.append((time.monotonic() - t_sound, memory_mb(proc.pid, "VmRSS")))
     peak = peak_rss_mb(proc.pid)
-    support("wm-delete.py", str(win), env=env)
-    proc.wait(timeout=5)
+    close(win, proc, env)
     return samples, peak
 
 
@@ -381,7 +358,7 @@ def main():
         name, _, settings = v.partition(":")
         variants[name] = dict(kv.split("=", 1) for kv in settings.split(",") if kv)
     spectrum = os.path.abspath(os.path.join(a.build, "spectrum"))
-    for tool in ("lame", "mpg123", "pacat", "parec", "xdotool", "Xvfb", "pulseaudio"):
+    for tool in ("lame", "mpg123", "pacat", "parec", "Xvfb", "pulseaudio"):
         if not shutil.which(tool):
             sys.exit("playback-cost.py needs %s (apt-get install %s)" % (tool, tool.lower()))
     have_cava = shutil.which("cava") is not None
@@ -432,7 +409,7 @@ def main():
                 elif p == "mpg123":
                     res = run_mpg123(mp3, env, sound, a.window, servers, a.window)
                 elif p == "tick-floor":
-                    res = run_ticker(ticker, env, servers, a.window)
+                    res = run_ticker(ticker, env, screen, servers, a.window)
                 else:
                     res = run_cava(wav, env, sound, a.window, servers, a.window, st)
                 runs[p].append(res)
@@ -441,8 +418,9 @@ def main():
                           r + 1, p, res["cost"]["cpu"], res["cost"]["wake"],
                           res["servers"][pulse]["cpu"], res["servers"][xvfb]["cpu"],
                           res["peak_rss_mb"],
-                          "  first sound %.0f ms after Return" % res["chosen_to_sound_ms"]
-                          if "chosen_to_sound_ms" in res else ""), flush=True)
+                          "  window %.0f ms, first sound %.0f ms after start" % (
+                              res["start_to_window_ms"], res["start_to_sound_ms"])
+                          if "start_to_sound_ms" in res else ""), flush=True)
         ups = startup(spectrum, floor, env, screen, a.starts)
         samples = long_run(spectrum, mp3, env, screen, sound, a.long) if a.long > 0 else None
     finally:
@@ -484,8 +462,9 @@ def main():
     print("  player by thread (ms/s, wake-ups/s): " + ", ".join(
         "%s %.2f, %.0f" % (n, median(c), median(w))
         for n, (c, w) in sorted(threads.items(), key=lambda kv: -median(kv[1][0]))))
-    print("  player file chosen to first sound: %s ms" % ", ".join(
-        "%.0f" % r["chosen_to_sound_ms"] for r in runs["player"]))
+    print("  player start to window: %s ms; to first sound: %s ms" % (
+        ", ".join("%.0f" % r["start_to_window_ms"] for r in runs["player"]),
+        ", ".join("%.0f" % r["start_to_sound_ms"] for r in runs["player"])))
     print("start to dialog mapped (ms): player %s; dialog-floor %s" % (
         ", ".join("%.0f" % x for x in ups["player"]), ", ".join("%.0f" % x for x in ups["floor"])))
     print("  medians: player %.1f, dialog-floor %.1f; ratio %.2fx" % (
