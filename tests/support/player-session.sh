@@ -75,16 +75,6 @@ fail() {
 
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
-# player_said: the player's standard error without Qt 6.4's note on its own
-# windows, "qt.qpa.xcb: internal error: ... setNetWmStateOnUnmappedWindow()
-# called on mapped window". Qt's file dialog shows and hides its completer
-# popup as a path is typed; when the popup is hidden and shown again before
-# the server's MapNotify of the first showing has been read, Qt 6.4 takes the
-# popup for mapped and says so (later Qt says it only in its debug output).
-# It is about Qt's dialog, not the player, and comes whenever the keys are
-# typed fast, as the tests type them.
-player_said() { grep -v -F 'setNetWmStateOnUnmappedWindow() called on mapped window' "$st/err.txt"; }
-
 # wait_for TIMEOUT_MS COMMAND...: run COMMAND every 20 ms until it succeeds;
 # false if it has not within the time.
 wait_for() {
@@ -220,21 +210,16 @@ expect_silence() {
 # sway_window TITLE: the sway-window.py line of the player's window so captioned.
 sway_window() { "$S/sway-window.py" "$app" "$1"; }
 
-# focused_window: sway's con_id of the player's window that has the focus.
-focused_window() { local line; line=$("$S/sway-window.py" "$app" --focused) && echo "${line%% *}"; }
-
-# keymap_for TEXT: before start_player, so that TEXT can be typed whole: under
-# X11 each of its characters outside the keyboard map gets a key of its own
-# (keymap-add.py says why); wtype brings its own keymap.
-keymap_for() {
-    [ "$E2E_DISPLAY" = wayland ] || "$S/keymap-add.py" "$1" || fail "cannot extend the keyboard map"
-}
+# keymap_for TEXT: before start_player, so that TEXT can be typed into the
+# dialog whole (X11): each of its characters outside the keyboard map gets a
+# key of its own (keymap-add.py says why).
+keymap_for() { "$S/keymap-add.py" "$1" || fail "cannot extend the keyboard map"; }
 
 # start_player [FILE]: run the player. With FILE, named on its command line
-# (after --), wait for its main window, in $win: the dialog would have come
-# first and held it back. Without, wait for its file dialog (captioned "Open")
-# and focus it. Up to 30 s: a sanitizer build unwinding whole stacks needs
-# more than 10 s for GTK's dialog while the rest of the suite runs beside it.
+# (after --), wait for its main window, in $win. Without, wait for its file
+# dialog (captioned "Open"), in $dlg, and under X11 give it the keyboard focus.
+# Up to 30 s: a sanitizer build unwinding whole stacks needs more than 10 s
+# for GTK's dialog while the rest of the suite runs beside it.
 # shellcheck disable=SC2120 # callers without FILE drive the dialog
 start_player() {
     if [ $# -gt 0 ]; then
@@ -251,7 +236,6 @@ start_player() {
     else
         local line; line=$(wait_for 30000 sway_window Open) || fail "no file dialog"
         dlg=${line%% *}
-        swaymsg "[con_id=$dlg] focus" >/dev/null || fail "cannot focus the dialog"
     fi
 }
 
@@ -273,75 +257,13 @@ main_window() {
 # wait_main_window TIMEOUT_S: main_window, waiting for it up to the time.
 wait_main_window() { wait_for $(( $1 * 1000 )) main_window; }
 
-# type_keys TEXT [PAUSE_MS] / press KEY...: keyboard input to the focused window.
-# X11: xdotool types a character outside the keyboard map by binding it to a
-# spare key just for its key press; a client that fetches the new map too late
-# loses it (seen under load and in sanitizer builds). keymap_for avoids that;
-# without it, plain ASCII goes fast and each other character alone, with
-# PAUSE_MS (default 300).
-# Wayland: the text is pasted (wl-copy, then ctrl+v), as a person pastes a
-# path: typed with wtype, keys were lost under load while the dialog's
-# completer popup mapped, and the dialog wandered into the folders typed so
-# far. press leads every wtype run with a harmless Shift_L and a pause,
-# because keys that reach sway before it has switched to wtype's keymap are
-# lost (the first one always).
-type_keys() {
-    if [ "$E2E_DISPLAY" = wayland ]; then
-        printf %s "$1" | wl-copy >/dev/null 2>>"$st/wl-copy.log" || fail "cannot put the path on the clipboard"
-        press ctrl+v
-        return
-    fi
-    local LC_ALL=C.UTF-8 text=$1 run
-    while [ -n "$text" ]; do
-        run=${text%%[^[:print:]]*}; run=${run%%[![:ascii:]]*}
-        if [ -n "$run" ]; then
-            xdotool type --delay 2 "$run"; text=${text#"$run"}
-        else
-            xdotool type --delay "${2:-300}" "${text:0:1}"; text=${text:1}
-        fi
-    done
-}
-press() {
-    if [ "$E2E_DISPLAY" = x11 ]; then xdotool key "$@"; return; fi
-    local k args=(-k Shift_L -s 300)
-    for k in "$@"; do
-        case "$k" in
-            ctrl+?) args+=(-M ctrl -k "${k#ctrl+}" -m ctrl) ;;
-            *) args+=(-k "$k") ;;
-        esac
-    done
-    wtype "${args[@]}"
-}
-
 # choose PATH: type it into the dialog's file-name field and press Return, as
-# a person would, until the Spectrum window is up. The dialog's completer may
-# pop up while the path is typed and take the Return, or the dialog may jump
-# into the folder and drop what follows, or a character outside the keyboard
-# map may be lost: then the field is selected and the path typed again, with
-# a longer pause after such characters, at most three times.
+# a person would (X11); the Spectrum window must then come up, in $win.
 choose() {
-    local attempt
-    for attempt in 1 2 3; do
-        if [ "$E2E_DISPLAY" = x11 ]; then xdotool windowfocus --sync "$dlg" 2>/dev/null
-        else
-            # A lost first "/" makes the dialog say "File not found" in a
-            # box of its own, which has the focus: Return dismisses it.
-            [ "$attempt" -gt 1 ] && [ "$(focused_window)" != "$dlg" ] && press Return
-            swaymsg "[con_id=$dlg] focus" >/dev/null 2>&1
-        fi
-        [ "$attempt" -gt 1 ] && press ctrl+a
-        type_keys "$1" $(( attempt * 300 ))
-        press Return
-        win=$(wait_main_window 3) && return 0
-        # The completer's popup can take that Return while the field already
-        # holds the whole path (seen under sway with the sanitizer build):
-        # a second one then opens the file, before anything is typed again.
-        press Return
-        win=$(wait_main_window 3) && return 0
-        kill -0 "$app" 2>/dev/null || fail "player ended in the dialog"
-        echo "dialog still up after attempt $attempt" >&2
-    done
-    fail "no Spectrum window"
+    [ "$E2E_DISPLAY" = x11 ] || fail "the dialog is driven under X11 only"
+    xdotool type --delay 2 "$1"
+    xdotool key Return
+    win=$(wait_main_window 30) || fail "no Spectrum window after choosing $1"
 }
 
 # shoot OUT.png: a screenshot of the main window's client area (its own

@@ -1,9 +1,8 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Find a visible window of one process under sway (SWAYSOCK must be set).
-Usage: sway-window.py PID TITLE | sway-window.py PID --focused
-Prints one line for the first visible window of PID captioned exactly TITLE
-(or for the window of PID that has the keyboard focus):
+Usage: sway-window.py PID TITLE
+Prints one line for the first visible window of PID captioned exactly TITLE:
   CON_ID X Y WIDTH HEIGHT TYPE APP_ID
 where X Y WIDTH HEIGHT is the window's own content in the output's pixels (no
 border or title bar) and TYPE is sway's node type (floating_con for a window
@@ -22,8 +21,7 @@ def main():
     for n in windows(json.loads(tree)):
         if n.get("pid") != pid:
             continue
-        if (n.get("focused") if title == "--focused" else
-                n.get("name") == title and n.get("visible")):
+        if n.get("name") == title and n.get("visible"):
             r, w = n["rect"], n["window_rect"]
             print(n["id"], r["x"] + w["x"], r["y"] + w["y"], w["width"], w["height"],
                   n["type"], n.get("app_id") or "-")
