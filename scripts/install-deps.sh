@@ -30,7 +30,7 @@ test_pkgs=(
   git desktop-file-utils groff-base mandoc lintian
   libglib2.0-bin shared-mime-info xdg-utils
   pipewire pipewire-bin pipewire-pulse wireplumber dbus
-  sway grim
+  sway grim wtype
   locales
 )
 

@@ -287,6 +287,17 @@ expect_meter() {
     done
 }
 
+# press KEY: KEY (Escape, ctrl+q ...) pressed in the focused window. Under
+# Wayland wtype leads with a harmless Shift_L and a pause: keys that reach
+# sway before it has switched to wtype's keymap are lost (the first always).
+press() {
+    if [ "$E2E_DISPLAY" = x11 ]; then xdotool key "$1"; return; fi
+    case "$1" in
+        ctrl+?) wtype -k Shift_L -s 300 -M ctrl -k "${1#ctrl+}" -m ctrl ;;
+        *) wtype -k Shift_L -s 300 -k "$1" ;;
+    esac
+}
+
 # request_close [KEY]: ask the main window to close as its close button does
 # (X11: WM_DELETE_WINDOW; Wayland: xdg_toplevel close, through sway), or with
 # KEY (ctrl+q ...) pressed in it.

@@ -4,7 +4,7 @@
 # rendering, no GPU, no input devices) with one 1280x1024 output. sway refuses to run as root,
 # so under root it runs as the unprivileged user nobody in STATE_DIR/wl (owned by nobody);
 # clients running as root reach it through the absolute socket path. Any other user runs it
-# as themself. Debian packages: sway grim qt6-wayland.
+# as themself. Debian packages: sway grim wtype qt6-wayland.
 # Usage: sway-start.sh STATE_DIR
 # Writes STATE_DIR/sway.pid; prints two lines to export:
 #   WAYLAND_DISPLAY=STATE_DIR/wl/wayland-1   (an absolute path: libwayland connects to it as is)
