@@ -45,10 +45,6 @@ case_gtk_dialog() {
     export QT_QPA_PLATFORMTHEME=gtk3 GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 HOME="$st/gtk-home"
     # In a sanitizer build: whole stacks, so that GTK's leaks are told from ours.
     export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
-    # Started in the fixture's folder, where the dialog opens, so that the
-    # name alone is typed: GTK completes each folder of a longer path inline
-    # as it is typed, and under load that completion has eaten the rest.
-    cd "$st" || fail "no session folder"
     start_player
     grep -q '/libgtk-3\.so' "/proc/$app/maps" || fail "GTK is not in the player"
     # GTK's own window, named as the player's windows are.

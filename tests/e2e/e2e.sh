@@ -67,7 +67,7 @@ case_tone_wav() {
 # A lower-case .mp3, chosen while the preselected "MP3" (*.MP3) filter is on.
 case_mp3_lowercase() {
     setup; "$MAKE_TONE" "$st/song.mp3" "$TONE_HZ" 3 0.5 || fail "no fixture"
-    record; start_player; choose "$st/song.mp3"
+    record; start_player; choose song.mp3
     # Coding noise lifts other bands a little; the tone's band must stand out.
     expect_meter 5 --lit "$TONE_BAND:$TONE_SEGMENTS" --others any --peaks any
     # Let it be heard a while: the meter shows the tone as soon as the first
@@ -80,11 +80,11 @@ case_mp3_lowercase() {
 # A name with UTF-8, spaces and a quote, typed into the widget dialog, reaches
 # the library as its bytes on disk, and the server as the stream's name.
 case_odd_name() {
-    setup; local name="$st/Tön – 'live' take 2.wav"
-    "$MAKE_TONE" "$name" "$TONE_HZ" 3 0.5 || fail "no fixture"
+    setup; local name="Tön – 'live' take 2.wav"
+    "$MAKE_TONE" "$st/$name" "$TONE_HZ" 3 0.5 || fail "no fixture"
     keymap_for "$name"; start_player; choose "$name"
     expect_meter 5 --lit "$TONE_BAND:$TONE_SEGMENTS"
-    expect_stream "$(basename "$name")"
+    expect_stream "$name"
     close_window
 }
 

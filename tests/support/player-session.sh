@@ -19,6 +19,8 @@
 # TONE_HZ is the cases' test tone; TONE_BAND the band it lights, at least
 # TONE_SEGMENTS segments high at amplitude 0.5.
 S=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# Absolute: the player may be started in another folder (start_player).
+SPECTRUM=$(realpath -- "$SPECTRUM")
 # FFT bin 88 at 44100 Hz / 2048: the middle of band 7 (bins 75-100), alone.
 export TONE_HZ=1894.921875
 # A 0.5 tone gives a level of about 50 pixels: 26 segments, up into the red.
@@ -216,8 +218,9 @@ sway_window() { "$S/sway-window.py" "$app" "$1"; }
 keymap_for() { "$S/keymap-add.py" "$1" || fail "cannot extend the keyboard map"; }
 
 # start_player [FILE]: run the player. With FILE, named on its command line
-# (after --), wait for its main window, in $win. Without, wait for its file
-# dialog (captioned "Open"), in $dlg, and under X11 give it the keyboard focus.
+# (after --), wait for its main window, in $win. Without, run it in $st, where
+# its file dialog then opens, and wait for the dialog (captioned "Open"), in
+# $dlg; under X11 give it the keyboard focus.
 # Up to 30 s: a sanitizer build unwinding whole stacks needs more than 10 s
 # for GTK's dialog while the rest of the suite runs beside it.
 # shellcheck disable=SC2120 # callers without FILE drive the dialog
@@ -228,7 +231,7 @@ start_player() {
         win=$(wait_main_window 30) || fail "no Spectrum window"
         return
     fi
-    "$SPECTRUM" > "$st/out.txt" 2> "$st/err.txt" &
+    (cd "$st" && exec "$SPECTRUM") > "$st/out.txt" 2> "$st/err.txt" &
     app=$!
     if [ "$E2E_DISPLAY" = x11 ]; then
         dlg=$("$S/wait-window.sh" '^Open$' 30 "$app") || fail "no file dialog"
@@ -257,10 +260,14 @@ main_window() {
 # wait_main_window TIMEOUT_S: main_window, waiting for it up to the time.
 wait_main_window() { wait_for $(( $1 * 1000 )) main_window; }
 
-# choose PATH: type it into the dialog's file-name field and press Return, as
-# a person would (X11); the Spectrum window must then come up, in $win.
+# choose NAME: type the name of a file in $st, the dialog's folder, into its
+# file-name field and press Return, as a person would (X11); the Spectrum
+# window must then come up, in $win. A name, not a path: as a path is typed,
+# the dialogs complete and enter each folder in it as it appears, and under
+# load that has eaten the rest of the path.
 choose() {
     [ "$E2E_DISPLAY" = x11 ] || fail "the dialog is driven under X11 only"
+    case "$1" in */*) fail "choose takes a name in the dialog's folder, not $1" ;; esac
     xdotool type --delay 2 "$1"
     xdotool key Return
     win=$(wait_main_window 30) || fail "no Spectrum window after choosing $1"
