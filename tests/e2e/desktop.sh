@@ -25,7 +25,7 @@ case_desktop_id() {
     start_player
     local class; class=$(wm_class "$dlg")
     [ "$class" = "\"spectrum\", \"$DESKTOP_ID\"" ] || fail "dialog's WM_CLASS: $class"
-    xdotool key Escape
+    press Escape
     wait_exit 5000
     [ "$status" -eq 0 ] || fail "exit status $status after cancel"
     start_player "$st/tone.wav"
@@ -35,7 +35,7 @@ case_desktop_id() {
 }
 
 # The desktop's own dialog where the desktop offers one: GNOME's, through
-# Qt's GTK platform theme. A path typed into its location field (ctrl+L) plays.
+# Qt's GTK platform theme. A name typed into its location field (ctrl+L) plays.
 # Its window carries the desktop id too (X11 class, Wayland app id); under
 # Wayland the dialog is only cancelled.
 case_gtk_dialog() {

@@ -130,7 +130,7 @@ case_click() {
 # Escape in the dialog: the window never appears, nothing is played, status 0.
 case_cancel() {
     x11_only; setup; record; start_player
-    xdotool key Escape
+    press Escape
     local end=$(( $(now_ms) + 5000 ))
     while kill -0 "$app" 2>/dev/null; do
         main_window >/dev/null && fail "the window appeared after cancel"

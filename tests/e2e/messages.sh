@@ -41,13 +41,13 @@ case_no_server() {
 # and nothing is said about it; with no server, only that is said.
 case_cancel() {
     setup; start_player
-    xdotool key Escape
+    press Escape
     ended; said 0
 }
 
 case_cancel_no_server() {
     setup no-server; start_player
-    xdotool key Escape
+    press Escape
     ended; said 1
 }
 

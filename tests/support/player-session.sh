@@ -269,7 +269,7 @@ choose() {
     [ "$E2E_DISPLAY" = x11 ] || fail "the dialog is driven under X11 only"
     case "$1" in */*) fail "choose takes a name in the dialog's folder, not $1" ;; esac
     xdotool type --delay 2 "$1"
-    xdotool key Return
+    press Return
     win=$(wait_main_window 30) || fail "no Spectrum window after choosing $1"
 }
 
