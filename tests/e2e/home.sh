@@ -59,20 +59,25 @@ if [ "$home" != "$case_name" ]; then
 fi
 LC_ALL=C ls -A / > "$st/root-before.txt"
 
-# shellcheck disable=SC2119  # no file: the dialog
-start_player
-if [ "$home" != "$case_name" ] && [ "$E2E_DISPLAY" = x11 ]; then
-    # Qt's own dialog, which keeps its state in memory, not GTK's.
-    role=$(xprop -id "$dlg" WM_WINDOW_ROLE)
-    [ "$role" != 'WM_WINDOW_ROLE(STRING) = "GtkFileChooserDialog"' ] || fail "GTK's dialog"
+# Under X11 the file is chosen in the dialog, which would keep its state in
+# the home folder; under Wayland, where keys are not typed into the dialog,
+# it is named on the command line.
+if [ "$E2E_DISPLAY" = x11 ]; then
+    # shellcheck disable=SC2119  # no file: the dialog
+    start_player
+    if [ "$home" != "$case_name" ]; then
+        # Qt's own dialog, which keeps its state in memory, not GTK's.
+        role=$(xprop -id "$dlg" WM_WINDOW_ROLE)
+        [ "$role" != 'WM_WINDOW_ROLE(STRING) = "GtkFileChooserDialog"' ] || fail "GTK's dialog"
+    fi
+    choose tone.wav
+else
+    start_player "$st/tone.wav"
 fi
-choose "$st/tone.wav"
 expect_meter 5 --lit 7:21
 close_window 3000
 
-# Under sway, Qt 6.4 notes on its own the focus moving from the dialog to
-# the window ("Ignoring unexpected wl_keyboard.leave event ...").
-said=$(player_said | grep -v '^qt\.qpa\.wayland: Ignoring unexpected wl_keyboard')
+said=$(<"$st/err.txt")
 [ -z "$said" ] || fail "standard error is not empty: $said"
 written=$(find "$st/account-home" -mindepth 1)
 [ -z "$written" ] || fail "written in the account's home $account_home: $written"

@@ -89,7 +89,7 @@ lossy=()
 expect_meter 5 --lit "$TONE_BAND:$TONE_SEGMENTS" "${lossy[@]}"
 expect_stream "$name"
 wait_for 3000 heard 0.3 || fail "the tone was not heard on the monitor"
-[ -z "$(player_said)" ] || fail "the player said something"
+[ ! -s "$st/err.txt" ] || fail "the player said something"
 
 t0=$(now_ms)
 request_close

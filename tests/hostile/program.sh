@@ -60,7 +60,7 @@ case_server_stopped() {
     local pids; mapfile -t pids < <(server_pids)
     kill -CONT "${pids[@]}"; server=up
     expect_meter 5 --lit "$TONE_BAND:$TONE_SEGMENTS"
-    [ -z "$(player_said)" ] || fail "a line about a freeze that passed: $(player_said)"
+    [ ! -s "$st/err.txt" ] || fail "a line about a freeze that passed: $(<"$st/err.txt")"
     freeze_server
     sleep 0.5
     close_window
@@ -82,7 +82,7 @@ case_control_name() {
     start_player "$st/"$'nope\n\e[31m\xc2\x9b\x85red.wav'
     expect_meter 3 --peaks on
     one_line_naming 'nope\n\x1b[31m\u009b\x85red.wav'
-    ! player_said | LC_ALL=C grep -q $'[\e\x85\x9b]' || fail "raw control bytes on standard error"
+    ! LC_ALL=C grep -q $'[\e\x85\x9b]' "$st/err.txt" || fail "raw control bytes on standard error"
     close_window
 }
 
