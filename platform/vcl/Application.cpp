@@ -125,6 +125,11 @@ void TApplication::Shutdown(int status) {
   // the toolkit as it is; the system closes the connection.
   if (FQt && QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
     std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+    // _Exit skips the leak check the runtime makes at exit: made here, with
+    // the forms gone, it still finds what they lost.
+    __lsan_do_leak_check();
+#endif
     std::_Exit(status);
   }
   FQt.reset();
