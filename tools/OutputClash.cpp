@@ -62,10 +62,34 @@ std::string FirstFrameIn(const std::string& dir) {
 
 } // namespace
 
+namespace {
+
+// The video against the input and the other outputs.
+std::string FindVideoClash(const Place& source, const std::string& input, const std::string& levels,
+                           const std::string& framesDir, const std::string& video) {
+  const Place place = Locate(video);
+  if (SameFile(place, source))
+    return "--video " + video + " is the input file " + input;
+  if (!levels.empty() && SameFile(place, Locate(levels)))
+    return "--video " + video + " is --levels " + levels;
+  if (!framesDir.empty() && SameFile(place, Locate(framesDir)))
+    return "--video " + video + " is the --frames folder";
+  if (!framesDir.empty() && IsFrameIn(video, Locate(framesDir)))
+    return "--video " + video + " is one of the --frames files in " + framesDir;
+  return {};
+}
+
+} // namespace
+
 std::string FindOutputClash(const std::string& input, const std::string& levelsPath,
-                            const std::string& framesDir) {
+                            const std::string& framesDir, const std::string& video) {
   const std::string levels = levelsPath == kStandardOutputName ? std::string() : levelsPath;
   const Place source = Locate(input);
+  if (!video.empty()) {
+    std::string clash = FindVideoClash(source, input, levels, framesDir, video);
+    if (!clash.empty())
+      return clash;
+  }
   if (!levels.empty() && SameFile(Locate(levels), source))
     return "--levels " + levels + " is the input file " + input;
   if (framesDir.empty())

@@ -3,6 +3,9 @@
 // plain decimal digits with an optional fraction, nothing before or after it.
 #include "RenderArguments.h"
 
+#include "VideoFormat.h"
+
+#include <algorithm>
 #include <string_view>
 
 const char* const kRenderHelp =
@@ -11,18 +14,24 @@ const char* const kRenderHelp =
     "\n"
     "  --levels FILE.csv  write the band levels as CSV, one row a tick; - for standard output\n"
     "  --frames DIR       write each meter frame as DIR/frame_00000.png, DIR/frame_00001.png, ...\n"
-    "                     (169 x 81 RGB, as the window draws it); DIR is created if missing,\n"
-    "                     and refused if it holds frames already\n"
+    "                     (169 x 81 RGB as the window draws it, times --scale); DIR is created\n"
+    "                     if missing, and refused if it holds frames already\n"
+    "  --video OUT        write a video of the meter with the file's sound, 25 frames a second;\n"
+    "                     OUT's extension chooses the format: .mp4 (H.264 + AAC), .webm\n"
+    "                     (VP9 + Opus) or .mkv (lossless FFV1 + FLAC)\n"
+    "  --scale N          draw each meter pixel as an N x N block, N from 1 to 16, in the\n"
+    "                     frames and the video (default: 1 for --frames, 4 for --video)\n"
     "  --seconds S        stop after the last tick at or before S seconds (a decimal number\n"
     "                     from 0 to 1000000000)\n"
     "  --version          print the version and exit\n"
     "  -h, --help         print this help and exit\n"
     "  --                 end of options: the next argument is AUDIOFILE even if it starts with -\n"
     "\n"
-    "Outputs appear only when whole: an interrupted or failed run leaves no partial CSV\n"
-    "and no temporary file.\n"
+    "Outputs appear only when whole: an interrupted or failed run leaves no partial CSV,\n"
+    "video or frame and no temporary file.\n"
     "\n"
-    "Exit status: 0 on success, 1 when a file cannot be read or written, 2 for bad arguments.";
+    "Exit status: 0 on success, 1 when a file cannot be read or written, 2 for bad arguments,\n"
+    "130 or 143 when interrupted by SIGINT or SIGTERM.";
 
 namespace {
 
@@ -65,11 +74,20 @@ bool ParseSeconds(std::string_view text, long long& us) {
   return true;
 }
 
+// A whole number from 1 to kMaxScale, plain digits.
+bool ParseScale(std::string_view text, int& scale) {
+  if (text.empty() || text.size() > 2 || !std::all_of(text.begin(), text.end(), IsDigit))
+    return false;
+  scale = std::stoi(std::string(text));
+  return scale >= 1 && scale <= kMaxScale;
+}
+
 } // namespace
 
 std::optional<RenderArguments> ParseRenderArguments(int argc, char** argv, std::string& error) {
   RenderArguments args;
   bool haveFile = false, haveLevels = false, haveFrames = false, haveSeconds = false;
+  bool haveVideo = false, haveScale = false;
   bool options = true;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -83,8 +101,13 @@ std::optional<RenderArguments> ParseRenderArguments(int argc, char** argv, std::
     }
     if (options && arg == "--") {
       options = false;
-    } else if (options && (arg == "--levels" || arg == "--frames" || arg == "--seconds")) {
-      bool& given = arg == "--levels" ? haveLevels : arg == "--frames" ? haveFrames : haveSeconds;
+    } else if (options && (arg == "--levels" || arg == "--frames" || arg == "--seconds" ||
+                           arg == "--video" || arg == "--scale")) {
+      bool& given = arg == "--levels"   ? haveLevels
+                    : arg == "--frames" ? haveFrames
+                    : arg == "--video"  ? haveVideo
+                    : arg == "--scale"  ? haveScale
+                                        : haveSeconds;
       if (given) {
         error = arg + " given twice";
         return std::nullopt;
@@ -99,6 +122,18 @@ std::optional<RenderArguments> ParseRenderArguments(int argc, char** argv, std::
         args.LevelsFile = value;
       } else if (arg == "--frames") {
         args.FramesDir = value;
+      } else if (arg == "--video") {
+        if (!FindVideoFormat(value)) {
+          error = kVideoFormatsLine;
+          return std::nullopt;
+        }
+        args.VideoFile = value;
+      } else if (arg == "--scale") {
+        if (!ParseScale(value, args.Scale)) {
+          error = "--scale needs a whole number from 1 to " + std::to_string(kMaxScale) +
+                  ", not '" + value + "'";
+          return std::nullopt;
+        }
       } else if (!ParseSeconds(value, args.LimitUs)) {
         error = "--seconds needs a decimal number of seconds from 0 to " +
                 std::to_string(kMaxSeconds) + ", not '" + value + "'";

@@ -32,6 +32,7 @@ void TickRenderer::Advance() {
     got += n;
   }
   FRead += static_cast<long>(got);
+  FFresh = got;
   std::copy(FWindow.begin() + kTickFrames, FWindow.end(), FWindow.begin());
   float* fresh = FWindow.data() + (Analyser::kSize - kTickFrames);
   MixToMono(FStereo.data(), got, kFrameChannels, fresh);

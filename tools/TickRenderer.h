@@ -34,6 +34,11 @@ public:
   long Tick() const { return FTick; } // index i of the tick Next() computed; it is at i x 40 ms
   const std::array<float, kBandCount>& Levels() const { return FLevels; }
   const Raster& Frame() const { return FMeter.Buffer(); }
+  // The stereo frames Next() read from the file (kFrameChannels floats each):
+  // the sound heard from the tick before up to this one; none for tick 0 and
+  // once the file has ended.
+  const float* Sound() const { return FStereo.data(); }
+  std::size_t SoundFrames() const { return FFresh; }
 
 private:
   void Advance();
@@ -48,7 +53,8 @@ private:
   std::vector<float> FFft;    // Analyser::kBins magnitudes
   std::array<float, kBandCount> FLevels{};
   long FTick = -1;
-  long FRead = 0;      // frames the source has given
-  bool FEnded = false; // the source is exhausted; FRead is the file's length
+  std::size_t FFresh = 0; // frames of FStereo the last tick read
+  long FRead = 0;         // frames the source has given
+  bool FEnded = false;    // the source is exhausted; FRead is the file's length
   bool FDone = false;
 };

@@ -1,25 +1,33 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // spectrum-render: the player's meter pipeline run over a file without a
-// display or sound server, writing band levels as CSV and frames as PNGs.
+// display or sound server, writing band levels as CSV, frames as PNGs and a
+// video of the frames with the file's sound, all from one decode.
 // Nothing is written before the outputs are known not to clash with the input,
 // each other or an earlier run's frames; the first write that fails ends the
 // run with status 1. Every file appears only when whole: an interrupted or
 // failed run leaves no temporary and no cut file.
+#include "FfmpegLog.h"
 #include "FrameName.h"
 #include "FramePng.h"
 #include "FrameSource.h"
 #include "LevelsCsv.h"
+#include "MeterSettings.h"
 #include "OneLine.h"
 #include "OutputClash.h"
 #include "RenderArguments.h"
+#include "RenderProgress.h"
+#include "ScaledFrame.h"
 #include "TemporaryFile.h"
 #include "TickRenderer.h"
+#include "VideoEncoder.h"
+#include "VideoFormat.h"
 #include "WholeFile.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace {
@@ -60,10 +68,12 @@ int main(int argc, char** argv) {
     return Print(std::string(kRenderUsage) + "\n" + kRenderHelp + "\n");
   if (args->Version)
     return Print("spectrum-render " SPECTRUM_VERSION "\n");
-  const std::string clash = FindOutputClash(args->AudioFile, args->LevelsFile, args->FramesDir);
+  const std::string clash =
+      FindOutputClash(args->AudioFile, args->LevelsFile, args->FramesDir, args->VideoFile);
   if (!clash.empty())
     return BadArguments(clash);
 
+  CaptureFfmpegLog();
   RemoveTemporariesOnSignals();
   auto source = FrameSource::OpenFile(args->AudioFile, TickRenderer::kRate, error);
   if (!source)
@@ -80,24 +90,60 @@ int main(int argc, char** argv) {
   if (!args->LevelsFile.empty() && !csv.Open(args->LevelsFile))
     return Fail(levelsName, csv.Error());
 
-  TickRenderer renderer(*source, !args->FramesDir.empty());
+  std::unique_ptr<VideoEncoder> video;
+  if (!args->VideoFile.empty()) {
+    VideoEncoder::Settings settings;
+    settings.Format = FindVideoFormat(args->VideoFile);
+    settings.FrameWidth = kMeterWidth;
+    settings.FrameHeight = kMeterHeight;
+    settings.Scale = args->Scale > 0 ? args->Scale : kVideoScale;
+    settings.SoundRate = TickRenderer::kRate;
+    video = VideoEncoder::Create(args->VideoFile, settings, error);
+    if (!video)
+      return Fail(args->VideoFile, error);
+  }
+  const int framesScale = args->Scale > 0 ? args->Scale : 1;
+  Raster scaled(kMeterWidth * framesScale, kMeterHeight * framesScale);
+
+  RenderProgress progress(
+      EstimateTicks(args->AudioFile, TickRenderer::kTickMs,
+                    args->LimitUs >= 0 ? static_cast<long>(args->LimitUs / 1000) : -1));
+  // The message starts on a clean line; the outputs' temporaries go as main returns.
+  const auto stop = [&](const std::string& file, const std::string& reason) {
+    progress.Clear();
+    return Fail(file, reason);
+  };
+  TickRenderer renderer(*source, !args->FramesDir.empty() || video);
   while (renderer.Next()) {
     const long tick = renderer.Tick();
+    // What a tick reads is heard while the frame before it shows, so the
+    // sound of the last frame kept comes with the first tick left out.
+    if (video && !video->AddSound(renderer.Sound(), renderer.SoundFrames()))
+      return stop(args->VideoFile, video->Error());
     if (args->LimitUs >= 0 && tick * TickRenderer::kTickMs * 1000 > args->LimitUs)
       break;
+    progress.Update(tick);
     if (!args->LevelsFile.empty() &&
         !csv.Row(tick, tick * TickRenderer::kTickMs, renderer.Levels().data(), kBandCount))
-      return Fail(levelsName, csv.Error());
+      return stop(levelsName, csv.Error());
     if (!args->FramesDir.empty()) {
       const std::string path = FramePath(args->FramesDir, tick);
-      const QByteArray png = EncodeFramePng(renderer.Frame());
+      if (framesScale > 1)
+        ScaleInto(renderer.Frame(), framesScale, scaled);
+      const QByteArray png = EncodeFramePng(framesScale > 1 ? scaled : renderer.Frame());
       if (png.isEmpty())
-        return Fail(path, "cannot encode the frame as PNG");
+        return stop(path, "cannot encode the frame as PNG");
       if (!WriteWholeFile(path, png.constData(), static_cast<std::size_t>(png.size()), error))
-        return Fail(path, error);
+        return stop(path, error);
     }
+    if (video && !video->AddFrame(renderer.Frame()))
+      return stop(args->VideoFile, video->Error());
   }
+  progress.Clear();
+  // The video first: the CSV is committed only once the video is whole too.
+  if (video && !video->Finish())
+    return stop(args->VideoFile, video->Error());
   if (!csv.Close())
-    return Fail(levelsName, csv.Error());
+    return stop(levelsName, csv.Error());
   return 0;
 }

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A video file of meter frames and their sound, written as a TemporaryFile
+// and renamed only once the container is finished: the file is whole or
+// absent, never half-written.
+#pragma once
+
+#include "Raster.h"
+#include "TemporaryFile.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+struct VideoFormat;
+
+class VideoEncoder {
+public:
+  static constexpr int kFramesPerSecond = 25;
+
+  struct Settings {
+    const VideoFormat* Format = nullptr;
+    int FrameWidth = 0, FrameHeight = 0; // pixels of a meter frame before scaling
+    int Scale = 1;                       // each meter pixel becomes Scale x Scale
+    TColor Background = clBlack;         // the column or row added to make a side even
+    int SoundRate = 44100;               // Hz of the stereo given to AddSound
+  };
+
+  // Creates the temporary file and sets up the encoders. Null, with error set
+  // to one sentence, on failure; nothing is left on disk then.
+  [[nodiscard]] static std::unique_ptr<VideoEncoder>
+  Create(const std::string& path, const Settings& settings, std::string& error);
+  // Removes the temporary file unless Finish succeeded.
+  ~VideoEncoder();
+  VideoEncoder(const VideoEncoder&) = delete;
+  VideoEncoder& operator=(const VideoEncoder&) = delete;
+
+  // The next picture, shown 1 / kFramesPerSecond s after the one before; the
+  // first is at time 0.
+  bool AddFrame(const Raster& frame);
+  // The next frames stereo frames of sound, from time 0 on.
+  bool AddSound(const float* stereo, std::size_t frames);
+  // Flushes the encoders, finishes the container and renames it to the path.
+  bool Finish();
+
+  // The reason the last call failed.
+  const std::string& Error() const { return FError; }
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+
+  struct Impl;
+
+private:
+  VideoEncoder();
+  bool Fail(const std::string& what, int code);
+
+  TemporaryFile FFile; // declared before FImpl: the container is closed before the file goes
+  std::unique_ptr<Impl> FImpl;
+  std::string FError;
+  int FWidth = 0, FHeight = 0;
+};

@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The video files spectrum-render writes, chosen by the name's extension.
+#pragma once
+
+#include <string>
+
+struct VideoFormat {
+  const char* Extension;  // ".mp4", compared without regard to case
+  const char* Container;  // libavformat's short name of the muxer
+  const char* VideoCodec; // libavcodec's name of the picture encoder
+  const char* AudioCodec; // libavcodec's name of the sound encoder
+  int AudioRate;          // Hz the sound encoder takes (Opus knows no 44100)
+  bool Subsampled;        // 4:2:0 pictures, whose sides must be even
+};
+
+// The format for a file named path, or null for any other extension.
+const VideoFormat* FindVideoFormat(const std::string& path);
+
+// One line naming the formats there are, for the message about any other.
+inline constexpr const char* kVideoFormatsLine =
+    "--video needs a file name ending in .mp4 (H.264 + AAC), .webm (VP9 + Opus) or .mkv "
+    "(lossless FFV1 + FLAC)";
