@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A video file read back through libavformat and libavcodec, as a player
+// reads it: its streams, every picture as RGB with its time, and its sound.
+#pragma once
+
+#include <QImage>
+#include <string>
+#include <vector>
+
+struct DecodedVideo {
+  std::string Error; // empty when the file was read to its end
+  std::string VideoCodec, PixelFormat, AudioCodec;
+  int Width = 0, Height = 0;
+  std::vector<QImage> Pictures;     // RGB888, in display order
+  std::vector<long long> PictureUs; // the time of each picture, in microseconds
+  int SampleRate = 0;
+  long long SoundFrames = 0;   // frames of sound the decoder gave
+  long long FirstSoundUs = -1; // the time of the first of them
+  int SoundFrameSize = 0;      // frames in one packet of the codec
+  std::vector<int> Samples;    // interleaved, when the sound is 32-bit integers (FLAC)
+};
+
+DecodedVideo DecodeVideo(const std::string& path);

@@ -1,0 +1,209 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// spectrum-render --video read back through FFmpeg's decoders: the lossless
+// file holds the --frames pictures pixel for pixel, the lossy ones keep every
+// LED's colour, and in all of them frame i is at i x 40 ms, the tone lights
+// its band in its tick's frame and the sound is the file's, from time 0.
+#include "DecodedVideo.h"
+#include "EncodedSound.h"
+#include "Scratch.h"
+
+#include <QImage>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace {
+
+constexpr long kTickFrames = 1764;
+constexpr int kBand = 4;                            // bins 25..35
+constexpr double kToneHz = 30.0 * 44100.0 / 2048.0; // centred on bin 30
+// 0.4 s of silence, 0.4 s of the tone, 0.4 s of silence, 44100 Hz stereo.
+constexpr long kSilentFrames = 17640, kFileFrames = 3 * kSilentFrames;
+constexpr long kTicks = 33;    // ceil((52920 + 2048) / 1764) + 1
+constexpr long kFirstLit = 11; // the first tick whose window reaches the tone
+constexpr int kToneLedY = 50;  // a yellow LED the tone lights, dark in silence
+
+std::string Quote(const std::string& s) {
+  return "'" + s + "'";
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct Outcome {
+  int Status = -1;
+  std::string Err;
+};
+
+Outcome Render(const ScratchDir& dir, const std::string& args) {
+  const std::string err = dir.File("stderr.txt");
+  const std::string command = "cd " + Quote(dir.Path().string()) + " && " + Quote(SPECTRUM_RENDER) +
+                              " " + args + " >/dev/null 2>" + Quote(err);
+  const int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(err)};
+}
+
+std::string FrameName(const std::string& folder, long tick) {
+  char name[32];
+  std::snprintf(name, sizeof name, "/frame_%05ld.png", tick);
+  return folder + name;
+}
+
+// The sound file, the meter's frames as --frames draws them (ref/) and its levels (ref.csv).
+class VideoOutput : public testing::Test {
+protected:
+  void SetUp() override {
+    WriteSound(dir.File("tone.wav"), {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2}, kFileFrames,
+               [](long i, int) {
+                 const bool on = i >= kSilentFrames && i < 2 * kSilentFrames;
+                 return on ? static_cast<float>(0.5 * std::sin(2 * M_PI * kToneHz * i / 44100.0))
+                           : 0.0f;
+               });
+    const Outcome run = Render(dir, "--frames ref --levels ref.csv tone.wav");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    for (long i = 0; i < kTicks; ++i) {
+      reference.emplace_back(QString::fromStdString(FrameName(dir.File("ref"), i)));
+      ASSERT_EQ(reference.back().size(), QSize(169, 81)) << "tick " << i;
+    }
+  }
+
+  // A yellow LED of the tone's band lights in the frame of the first tick
+  // that hears the tone, and in no frame before it.
+  static void ExpectToneLightsItsTick(const std::vector<QImage>& frames, int scale) {
+    const int x = (8 + 10 * kBand) * scale + scale / 2, y = kToneLedY * scale + scale / 2;
+    for (long i = 0; i <= kFirstLit; ++i)
+      EXPECT_EQ(qGreen(frames[static_cast<std::size_t>(i)].pixel(x, y)) > 128, i == kFirstLit)
+          << "frame " << i;
+  }
+
+  ScratchDir dir;
+  std::vector<QImage> reference; // tick by tick, 169 x 81
+};
+
+void ExpectFrameTimes(const DecodedVideo& video, long ticks) {
+  ASSERT_EQ(static_cast<long>(video.Pictures.size()), ticks);
+  for (long i = 0; i < ticks; ++i)
+    EXPECT_EQ(video.PictureUs[static_cast<std::size_t>(i)], i * 40000) << "frame " << i;
+}
+
+TEST_F(VideoOutput, MkvHoldsTheScaledFramesAndTheSoundExactly) {
+  const struct {
+    std::string Args;
+    int Scale;
+    long Ticks;
+  } cases[] = {
+      {"--scale 3 --frames big --levels big.csv", 3, kTicks},
+      {"--scale 1 --seconds 0.5", 1, 13},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args);
+    const Outcome run = Render(dir, "--video v.mkv " + c.Args + " tone.wav");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    const DecodedVideo video = DecodeVideo(dir.File("v.mkv"));
+    ASSERT_EQ(video.Error, "");
+    EXPECT_EQ(video.VideoCodec, "ffv1");
+    EXPECT_EQ(video.PixelFormat, "bgr0");
+    EXPECT_EQ(video.AudioCodec, "flac");
+    EXPECT_EQ(video.Width, 169 * c.Scale); // lossless RGB needs no even sides
+    EXPECT_EQ(video.Height, 81 * c.Scale);
+    ExpectFrameTimes(video, c.Ticks);
+    ExpectToneLightsItsTick(video.Pictures, c.Scale);
+    for (long i = 0; i < c.Ticks; ++i) {
+      SCOPED_TRACE(testing::Message() << "frame " << i);
+      const QImage& got = video.Pictures[static_cast<std::size_t>(i)];
+      const QImage& meter = reference[static_cast<std::size_t>(i)];
+      long wrong = 0;
+      for (int y = 0; y < got.height(); ++y)
+        for (int x = 0; x < got.width(); ++x)
+          wrong += got.pixel(x, y) != meter.pixel(x / c.Scale, y / c.Scale);
+      EXPECT_EQ(wrong, 0) << "pixels that are not the meter's";
+      if (c.Args.find("--frames big") != std::string::npos) {
+        EXPECT_EQ(QImage(QString::fromStdString(FrameName(dir.File("big"), i)))
+                      .convertToFormat(QImage::Format_RGB888),
+                  got)
+            << "the scaled PNG is not the video's frame";
+      }
+    }
+    if (c.Args.find("--levels big.csv") != std::string::npos) {
+      EXPECT_EQ(Slurp(dir.File("big.csv")), Slurp(dir.File("ref.csv")));
+    }
+
+    // The sound: the file's 16-bit samples as 24-bit ones, all of them (up
+    // to the end of the last frame kept), from time 0.
+    EXPECT_EQ(video.SampleRate, 44100);
+    EXPECT_EQ(video.FirstSoundUs, 0);
+    const long frames = std::min(kFileFrames, c.Ticks * kTickFrames);
+    ASSERT_EQ(video.SoundFrames, frames);
+    SF_INFO info = {};
+    SNDFILE* file = sf_open(dir.File("tone.wav").c_str(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr);
+    std::vector<short> samples(static_cast<std::size_t>(2 * frames));
+    EXPECT_EQ(sf_readf_short(file, samples.data(), frames), frames);
+    sf_close(file);
+    long wrong = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i)
+      wrong += video.Samples[i] != samples[i] * 65536;
+    EXPECT_EQ(wrong, 0) << "samples that are not the file's";
+  }
+}
+
+TEST_F(VideoOutput, LossyFormatsKeepEveryLedsColourInSync) {
+  const struct {
+    std::string Name, Args, Video, Audio;
+    int Scale, Width, Height, Rate, CodecFrame;
+  } cases[] = {
+      {"v.mp4", "", "h264", "aac", 4, 676, 324, 44100, 1024},
+      {"v.webm", "", "vp9", "opus", 4, 676, 324, 48000, 960},
+      // Odd sides get one column and one row of the background.
+      {"v.MP4", "--scale 3", "h264", "aac", 3, 508, 244, 44100, 1024},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name + " " + c.Args);
+    const Outcome run = Render(dir, "--video " + c.Name + " " + c.Args + " tone.wav");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    const DecodedVideo video = DecodeVideo(dir.File(c.Name));
+    ASSERT_EQ(video.Error, "");
+    EXPECT_EQ(video.VideoCodec, c.Video);
+    EXPECT_EQ(video.PixelFormat, "yuv420p");
+    EXPECT_EQ(video.AudioCodec, c.Audio);
+    EXPECT_EQ(video.Width, c.Width);
+    EXPECT_EQ(video.Height, c.Height);
+    ExpectFrameTimes(video, kTicks);
+    ExpectToneLightsItsTick(video.Pictures, c.Scale);
+    int worst = 0;
+    for (long i = 0; i < kTicks; ++i) {
+      const QImage& got = video.Pictures[static_cast<std::size_t>(i)];
+      const QImage& meter = reference[static_cast<std::size_t>(i)];
+      for (int y = 0; y < 81; ++y)
+        for (int x = 0; x < 169; ++x) {
+          const QRgb a = got.pixel(x * c.Scale + c.Scale / 2, y * c.Scale + c.Scale / 2);
+          const QRgb b = meter.pixel(x, y);
+          worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                            std::abs(qBlue(a) - qBlue(b))});
+        }
+      for (int y = 81 * c.Scale; y < c.Height; ++y)
+        for (int x = 0; x < c.Width; ++x)
+          EXPECT_LT(qGray(got.pixel(x, y)), 48) << "padding not the background at " << x;
+    }
+    // At an odd scale a 2 x 2 colour sample of 4:2:0 straddles the edge of an LED.
+    EXPECT_LE(worst, c.Scale % 2 == 0 ? 32 : 64) << "an LED's centre far from its colour";
+
+    const double frames = kFileFrames * static_cast<double>(c.Rate) / 44100.0;
+    EXPECT_EQ(video.SampleRate, c.Rate);
+    EXPECT_NEAR(static_cast<double>(video.SoundFrames), frames, c.CodecFrame);
+    EXPECT_NEAR(static_cast<double>(video.FirstSoundUs), 0.0, 500.0);
+  }
+}
+
+} // namespace
