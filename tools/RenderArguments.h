@@ -19,8 +19,8 @@ struct RenderArguments {
 };
 
 inline constexpr const char* kRenderUsage =
-    "usage: spectrum-render [--levels FILE.csv|-] [--frames DIR] [--video OUT] [--scale N]\n"
-    "                       [--seconds S] [--] AUDIOFILE";
+    "usage: spectrum-render [--levels FILE.csv|-] [--frames DIR] [--video OUT] [--scale N] "
+    "[--seconds S] [--] AUDIOFILE";
 
 // The --levels value that means standard output.
 inline constexpr const char* kStandardOutputName = "-";
