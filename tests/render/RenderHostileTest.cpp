@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // spectrum-render given hostile arguments and outputs: malformed or repeated
 // options, names that hold controls, outputs that are the input or each other
-// or an earlier run's frames, outputs on a file system that fills up, and runs
-// interrupted by a signal. Whatever happens, the input is never changed, bad
-// arguments write nothing, a failed write ends the run with status 1 and one
-// line that names the file and the system's reason, and no run leaves a
-// temporary file or a cut CSV.
+// or an earlier run's frames, outputs on a file system that fills up or cannot
+// be written, input that cannot be decoded, and runs interrupted by a signal.
+// Whatever happens, the input is never changed, bad arguments write nothing, a
+// failed write ends the run with status 1 and one line that names the file and
+// the system's reason, and no run leaves a temporary file or a cut CSV.
 #include "EncodedSound.h"
 #include "FrameName.h"
 #include "Scratch.h"
@@ -61,7 +61,9 @@ std::map<std::string, std::string> Snapshot(const fs::path& dir) {
 // The scratch folder every case starts from: a 2 s tone, a 40 s silence (1000 CSV rows, 37 KB),
 // other names for the tone (a symlink, a hard link, a name starting with '-'), a frames folder
 // f/ that already holds a WAV file under a frame's name, a folder other/ holding a file that is no
-// frame, the CSV old.csv of an earlier run, and link.csv, a symlink to a CSV in sub/.
+// frame, the CSV old.csv of an earlier run, and link.csv, a symlink to a CSV in sub/; the video
+// old.mkv of an earlier run, and the tone under video names (tone.mkv a symlink, hard.mp4 a hard
+// link).
 void MakeFixture(const ScratchDir& dir) {
   WriteSound(dir.File("tone.wav"), {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1}, 88200,
              [](long i, int) { return static_cast<float>(0.5 * std::sin(0.1 * i)); });
@@ -78,6 +80,9 @@ void MakeFixture(const ScratchDir& dir) {
   std::ofstream(dir.File("old.csv")) << "frame,time_ms\n0,0\n";
   std::ofstream(dir.File("sub/out.csv")) << "frame,time_ms\n0,0\n";
   fs::create_symlink("sub/out.csv", dir.File("link.csv"));
+  std::ofstream(dir.File("old.mkv")) << "an earlier video\n";
+  fs::create_symlink("tone.wav", dir.File("tone.mkv"));
+  fs::create_hard_link(dir.File("tone.wav"), dir.File("hard.mp4"));
   fs::create_directories(dir.File("small"));
   fs::create_directories(dir.File("after"));
 }
@@ -114,6 +119,7 @@ struct Outcome {
 enum class Disk {
   Plain,     // the scratch folder as it is
   Small,     // small/ is a tmpfs of a few pages, copied to after/ when the run ends
+  ReadOnly,  // small/ is an empty tmpfs mounted read-only
   FileLimit, // no file may grow past 20000 bytes (RLIMIT_FSIZE)
   FullStdout // standard output is /dev/full
 };
@@ -122,10 +128,9 @@ enum class Disk {
 Outcome RenderIn(const ScratchDir& dir, const std::string& args, Disk disk) {
   const std::string out = dir.Path().string() + ".out", err = dir.Path().string() + ".err";
   std::string command = "cd " + Quote(dir.Path().string()) + " && ";
-  if (disk == Disk::Small)
-    command += Unshare() +
-               "sh -c "
-               "'mount -t tmpfs -o size=16k tmpfs small || exit 99; \"$0\" \"$@\"; s=$?; "
+  if (disk == Disk::Small || disk == Disk::ReadOnly)
+    command += Unshare() + "sh -c 'mount -t tmpfs -o " + (disk == Disk::ReadOnly ? "ro," : "") +
+               "size=16k tmpfs small || exit 99; \"$0\" \"$@\"; s=$?; "
                "cp -a small/. after/; exit $s' ";
   if (disk == Disk::FileLimit)
     command += "prlimit --fsize=20000 ";
@@ -202,7 +207,8 @@ TEST(SpectrumRenderHostile, RefusesBadArgumentsAndNeverLosesOutputOrInput) {
       {"--version", 0, {"spectrum-render " SPECTRUM_VERSION "\n"}, ""},
       {"--help",
        0,
-       {"usage:", "--levels", "--frames", "--seconds", "--version", "--help", "--  "},
+       {"usage:", "--levels", "--frames", "--video", "--scale", "--seconds", "--version", "--help",
+        "--  "},
        ""},
       {"-h --bogus", 0, {"usage:"}, ""},
       {"--help", 1, {}, "standard output: " + full, Disk::FullStdout},
@@ -277,6 +283,62 @@ TEST(SpectrumRenderHostile, RefusesBadArgumentsAndNeverLosesOutputOrInput) {
       {"--levels link.csv tone.wav", 0, {}, ""},
       {"--frames small/f tone.wav", 1, {}, "small/f/frame_000", Disk::Small},
       {"--levels l.csv --frames small tone.wav", 1, {}, full, Disk::Small, kNoCsv},
+      // The video's extension chooses its format; any other is refused.
+      {"--video v.avi tone.wav", 2, {}, ".mp4 (H.264 + AAC), .webm (VP9 + Opus) or .mkv"},
+      {"--video v.mp4.part tone.wav", 2, {}, "--video needs a file name ending in .mp4"},
+      {"--video sub/.webm tone.wav", 2, {}, "--video needs a file name ending in .mp4"},
+      {"--video '' tone.wav", 2, {}, "--video needs a value"},
+      {"--video a.mp4 --video b.mp4 tone.wav", 2, {}, "--video given twice"},
+      {"--video V.WebM --seconds 0.1 tone.wav", 0, {}, ""},
+      // --scale is a whole number from 1 to 16, for the video and the frames alike.
+      {"--scale 0 --video v.mp4 tone.wav", 2, {}, "from 1 to 16, not '0'"},
+      {"--scale 17 --video v.mp4 tone.wav", 2, {}, "from 1 to 16, not '17'"},
+      {"--scale -2 --video v.mp4 tone.wav", 2, {}, "not '-2'"},
+      {"--scale 2.0 --frames fr tone.wav", 2, {}, "not '2.0'"},
+      {"--scale ' 2' --frames fr tone.wav", 2, {}, "not ' 2'"},
+      {"--scale 016 --frames fr tone.wav", 2, {}, "not '016'"},
+      {"--scale 2 --scale 2 tone.wav", 2, {}, "--scale given twice"},
+      {"--scale 16 --video v.mp4 --seconds 0.1 tone.wav", 0, {}, ""},
+      // The video that is the input or another output, under any name.
+      {"--video tone.mkv tone.wav", 2, {}, "--video tone.mkv is the input file tone.wav"},
+      {"--video hard.mp4 link.wav", 2, {}, "is the input file"},
+      {"--video sub/../hard.mp4 ./hard.mp4", 2, {}, "is the input file"},
+      {"--video v.mp4 --levels ./v.mp4 tone.wav", 2, {}, "--video v.mp4 is --levels ./v.mp4"},
+      {"--video v.mkv --frames v.mkv tone.wav", 2, {}, "is the --frames folder"},
+      // A video that cannot be finished leaves nothing, and an earlier one stays as it was.
+      {"--video small/v.mkv long.wav",
+       1,
+       {},
+       "small/v.mkv: cannot write the",
+       Disk::Small,
+       -1,
+       true},
+      {"--video v.mkv long.wav", 1, {}, "File too large", Disk::FileLimit, -1, true},
+      {"--video old.mkv long.wav", 1, {}, "File too large", Disk::FileLimit, -1, true},
+      {"--levels l.csv --video small/v.mkv long.wav", 1, {}, full, Disk::Small, kNoCsv},
+      {"--video small/v.mp4 tone.wav",
+       1,
+       {},
+       "small/v.mp4: Read-only file system",
+       Disk::ReadOnly,
+       -1,
+       true},
+      {"--video nowhere/v.mp4 tone.wav",
+       1,
+       {},
+       "nowhere/v.mp4: No such file or directory",
+       Disk::Plain,
+       -1,
+       true},
+      {"--video old.csv/v.mp4 tone.wav",
+       1,
+       {},
+       "old.csv/v.mp4: Not a directory",
+       Disk::Plain,
+       -1,
+       true},
+      // Input that cannot be decoded: no video is begun.
+      {"--video v.mp4 other/notes.txt", 1, {}, "other/notes.txt: ", Disk::Plain, -1, true},
   };
 
   std::string noTmpfs;
@@ -284,7 +346,7 @@ TEST(SpectrumRenderHostile, RefusesBadArgumentsAndNeverLosesOutputOrInput) {
   int skipped = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Args);
-    if (c.Where == Disk::Small && !tmpfs) {
+    if ((c.Where == Disk::Small || c.Where == Disk::ReadOnly) && !tmpfs) {
       ++skipped;
       continue;
     }
@@ -320,7 +382,7 @@ TEST(SpectrumRenderHostile, RefusesBadArgumentsAndNeverLosesOutputOrInput) {
     }
     EXPECT_EQ(Temporaries(dir.Path()), std::vector<std::string>{});
     for (const char* input : {"tone.wav", "long.wav", "-dash.wav", "f/frame_00003.png",
-                              "other/notes.txt", "old.csv", "link.csv"})
+                              "other/notes.txt", "old.csv", "link.csv", "old.mkv"})
       EXPECT_EQ(after.at(input), before.at(input)) << input << " was changed";
     if (c.Rows >= 0) {
       EXPECT_EQ(CsvRows(dir.File("l.csv")), c.Rows);
@@ -345,9 +407,9 @@ TEST(SpectrumRenderHostile, RefusesBadArgumentsAndNeverLosesOutputOrInput) {
 
 // SIGINT and SIGTERM at any moment of a run: the process ends by that signal
 // (a shell reports 130 and 143), leaving whole frames of ticks 0 .. n-1, no
-// CSV and no temporary. The signal comes right after a frame has appeared, so
+// CSV, no video and no temporary. The signal comes right after a frame has appeared, so
 // it often meets the next frame or the CSV half-written.
-TEST(SpectrumRenderHostile, ASignalLeavesNoTemporaryAndNoCutCsv) {
+TEST(SpectrumRenderHostile, ASignalLeavesNoTemporaryNoCutCsvAndNoVideo) {
   ScratchDir fixture;
   constexpr long kSeconds = 300, kRate = 8000;
   const std::string audio = fixture.File("long.wav");
@@ -359,8 +421,10 @@ TEST(SpectrumRenderHostile, ASignalLeavesNoTemporaryAndNoCutCsv) {
       SCOPED_TRACE(std::string(strsignal(signal)) + ", round " + std::to_string(round));
       ScratchDir dir;
       const std::string csv = dir.File("l.csv"), frames = dir.File("fr");
-      const char* argv[] = {SPECTRUM_RENDER, "--levels",    csv.c_str(), "--frames",
-                            frames.c_str(),  audio.c_str(), nullptr};
+      const std::string video = dir.File(round % 2 ? "v.mp4" : "v.mkv");
+      const char* argv[] = {SPECTRUM_RENDER, "--levels",     csv.c_str(),
+                            "--frames",      frames.c_str(), "--video",
+                            video.c_str(),   audio.c_str(),  nullptr};
       pid_t pid = 0;
       ASSERT_EQ(
           posix_spawn(&pid, SPECTRUM_RENDER, nullptr, nullptr, const_cast<char**>(argv), environ),
@@ -375,6 +439,7 @@ TEST(SpectrumRenderHostile, ASignalLeavesNoTemporaryAndNoCutCsv) {
       ASSERT_TRUE(WIFSIGNALED(status)) << "ended with status " << WEXITSTATUS(status);
       EXPECT_EQ(WTERMSIG(status), signal);
       EXPECT_FALSE(fs::exists(csv)) << "an interrupted run left its CSV";
+      EXPECT_FALSE(fs::exists(video)) << "an interrupted run left its video";
       EXPECT_EQ(Temporaries(dir.Path()), std::vector<std::string>{});
       ExpectWholeFramesOnly(frames, ticks);
     }
