@@ -2,18 +2,24 @@
 // The picture is scaled by a plain loop (whole blocks, no filtering) into a
 // raster whose memory is RGB0, then converted once by swscale to what the
 // codec takes: 4:2:0 YUV for H.264 and VP9, BGR0 (still RGB, so lossless)
-// for FFV1. Both encoders run on every core through their own threads.
+// for FFV1. The picture encoder runs on every core through its own threads;
+// the sound is resampled and encoded on one more, so that neither waits for
+// the other on the thread that draws the meter.
 #include "VideoEncoder.h"
 
+#include "BackgroundWorker.h"
 #include "FfmpegLog.h"
 #include "ScaledFrame.h"
 #include "SoundTrack.h"
 #include "VideoFormat.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <unistd.h>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -25,6 +31,9 @@ extern "C" {
 namespace {
 
 constexpr long kAudioBitRate = 128000; // bits per second for AAC and Opus
+// Ticks of sound the sound thread may lag behind the picture: enough to ride
+// out a slow moment of either encoder, few enough that memory stays flat.
+constexpr std::size_t kSoundJobsAhead = 64;
 
 // The encoders' settings where their defaults do not suit: x264 as FFmpeg
 // sets it up (preset medium, crf 23); VP9 at constant quality and a speed
@@ -60,10 +69,17 @@ struct VideoEncoder::Impl {
   AVStream* PictureStream = nullptr;
   AVStream* SoundStream = nullptr;
   AVFrame* Frame = nullptr;
-  AVPacket* Packet = nullptr;
+  AVPacket* PicturePacket = nullptr;
+  AVPacket* SoundPacket = nullptr;
   SwsContext* Convert = nullptr;
   Raster Scaled; // the scaled, padded picture; its memory is RGB0
+  // The sound is resampled and encoded on a thread of its own, beside the
+  // picture: Track and Sound are used there only, until Finish has waited
+  // for the last job. Both threads write packets, one at a time.
   std::unique_ptr<SoundTrack> Track;
+  std::unique_ptr<BackgroundWorker> SoundWorker;
+  std::atomic<int> SoundError{0}; // the first error of the sound thread
+  std::mutex MuxLock;
   long long NextFrame = 0;
   bool HeaderWritten = false;
   // Matroska states the sound codec's delay itself and players skip it, so
@@ -72,9 +88,11 @@ struct VideoEncoder::Impl {
   bool DelayInContainer = false;
 
   ~Impl() {
+    SoundWorker.reset(); // first: its job in hand may still be encoding
     Track.reset();
     sws_freeContext(Convert);
-    av_packet_free(&Packet);
+    av_packet_free(&PicturePacket);
+    av_packet_free(&SoundPacket);
     av_frame_free(&Frame);
     avcodec_free_context(&Picture);
     avcodec_free_context(&Sound);
@@ -85,20 +103,22 @@ struct VideoEncoder::Impl {
 
   // Sends one frame (null: the end) and writes every packet it gives.
   int Encode(AVCodecContext* codec, AVStream* stream, AVFrame* frame) {
+    AVPacket* packet = codec == Sound ? SoundPacket : PicturePacket;
     int ret = avcodec_send_frame(codec, frame);
     while (ret >= 0) {
-      ret = avcodec_receive_packet(codec, Packet);
+      ret = avcodec_receive_packet(codec, packet);
       if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF)
         return 0;
       if (ret < 0)
         break;
       if (codec == Sound && DelayInContainer) {
-        Packet->pts += codec->initial_padding;
-        Packet->dts += codec->initial_padding;
+        packet->pts += codec->initial_padding;
+        packet->dts += codec->initial_padding;
       }
-      av_packet_rescale_ts(Packet, codec->time_base, stream->time_base);
-      Packet->stream_index = stream->index;
-      ret = av_interleaved_write_frame(Muxer, Packet);
+      av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+      packet->stream_index = stream->index;
+      const std::lock_guard<std::mutex> hold(MuxLock);
+      ret = av_interleaved_write_frame(Muxer, packet);
     }
     return ret;
   }
@@ -201,8 +221,9 @@ std::unique_ptr<VideoEncoder> VideoEncoder::Create(const std::string& path,
     return nullptr;
 
   in.Frame = av_frame_alloc();
-  in.Packet = av_packet_alloc();
-  if (!in.Frame || !in.Packet) {
+  in.PicturePacket = av_packet_alloc();
+  in.SoundPacket = av_packet_alloc();
+  if (!in.Frame || !in.PicturePacket || !in.SoundPacket) {
     error = "out of memory";
     return nullptr;
   }
@@ -256,15 +277,32 @@ bool VideoEncoder::AddFrame(const Raster& frame) {
 
 bool VideoEncoder::AddSound(const float* stereo, std::size_t frames) {
   Impl& in = *FImpl;
-  const int ret = in.Track->Add(stereo, frames, [&in](AVFrame* samples) {
-    return in.Encode(in.Sound, in.SoundStream, samples);
+  if (const int ret = in.SoundError.load())
+    return Fail("cannot write the sound", ret);
+  if (frames == 0)
+    return true;
+  if (!in.SoundWorker)
+    in.SoundWorker = std::make_unique<BackgroundWorker>(kSoundJobsAhead);
+  in.SoundWorker->Post([&in, samples = std::vector<float>(stereo, stereo + 2 * frames)] {
+    if (in.SoundError.load() != 0)
+      return;
+    const int ret = in.Track->Add(samples.data(), samples.size() / 2, [&in](AVFrame* frame) {
+      return in.Encode(in.Sound, in.SoundStream, frame);
+    });
+    if (ret < 0)
+      in.SoundError.store(ret);
   });
-  return ret >= 0 || Fail("cannot write the sound", ret);
+  return true;
 }
 
 bool VideoEncoder::Finish() {
   Impl& in = *FImpl;
-  int ret = in.Track->Finish(
+  if (in.SoundWorker)
+    in.SoundWorker->Wait();
+  int ret = in.SoundError.load();
+  if (ret < 0)
+    return Fail("cannot write the sound", ret);
+  ret = in.Track->Finish(
       [&in](AVFrame* samples) { return in.Encode(in.Sound, in.SoundStream, samples); });
   if (ret >= 0)
     ret = in.Encode(in.Sound, in.SoundStream, nullptr);
