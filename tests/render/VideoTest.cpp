@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -207,3 +208,28 @@ TEST_F(VideoOutput, LossyFormatsKeepEveryLedsColourInSync) {
 }
 
 } // namespace
+
+// On a terminal (a pseudo-terminal made by script(1)) the progress is one line
+// redrawn in place and cleared at the end; in a pipe (every other test here)
+// standard error stays empty.
+TEST(VideoProgress, OneLineOnATerminalClearedAtTheEnd) {
+  ScratchDir dir;
+  WriteSound(dir.File("long.wav"), {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1}, 60 * 44100,
+             [](long i, int) {
+               return static_cast<float>(0.3 * std::sin(0.05 * static_cast<double>(i)));
+             });
+  const std::string command = "cd " + Quote(dir.Path().string()) + " && script -qec \"" +
+                              Quote(SPECTRUM_RENDER) + " --video v.mp4 long.wav\" /dev/null >" +
+                              Quote(dir.File("tty.txt"));
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Slurp(dir.File("tty.txt"));
+  const std::string tty = Slurp(dir.File("tty.txt"));
+  EXPECT_NE(tty.find("%  tick "), std::string::npos) << tty;
+  EXPECT_NE(tty.find(" of 1503  "), std::string::npos) << "the tick count estimated: " << tty;
+  EXPECT_NE(tty.find(" elapsed  "), std::string::npos) << tty;
+  EXPECT_EQ(tty.find('\n'), std::string::npos) << "more than one line: " << tty;
+  const std::string clear = "\r\033[K";
+  ASSERT_GE(tty.size(), clear.size());
+  EXPECT_EQ(tty.substr(tty.size() - clear.size()), clear) << "the line is not cleared: " << tty;
+  EXPECT_TRUE(std::filesystem::exists(dir.File("v.mp4")));
+}
