@@ -72,8 +72,9 @@ set(CPACK_PACKAGE_DESCRIPTION
     "Spectrum plays one audio file (MP3, WAV, AIFF, FLAC, Ogg Vorbis or Opus) on\n\
 the default sound output and shows a tiny window with a live 16-band\n\
 LED-style meter of what is playing. spectrum-render computes the same meter\n\
-without a display or sound server and writes its levels as CSV and its frames\n\
-as PNG images.")
+without a display or sound server and writes its levels as CSV, its frames\n\
+as PNG images and a video of the meter with the file's sound (MP4, WebM or\n\
+lossless Matroska).")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -14,7 +14,7 @@ build_pkgs=(
   cmake g++ make pkg-config dpkg-dev file appstream librsvg2-bin
   qt6-base-dev 'qt6-svg-plugins|libqt6svg6' qt6-wayland libxkbcommon-dev libx11-dev
   libsndfile1-dev libmpg123-dev libsoxr-dev libpulse-dev libfftw3-dev
-  libavformat-dev libavcodec-dev libswscale-dev
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   # At run time, what the .deb recommends: the desktop's own file dialog
   # (GNOME's, through Qt's GTK platform theme) and Qt's translations.
   qt6-gtk-platformtheme qt6-translations-l10n
@@ -27,7 +27,7 @@ test_pkgs=(
   clang libclang-rt-@CLANG@-dev llvm-@CLANG@
   clang-format shellcheck
   xvfb xdotool x11-utils x11-apps imagemagick python3-xlib python3-numpy
-  pulseaudio pulseaudio-utils mpg123 ffmpeg
+  pulseaudio pulseaudio-utils mpg123
   git desktop-file-utils groff-base mandoc lintian
   libglib2.0-bin shared-mime-info xdg-utils
   pipewire pipewire-bin pipewire-pulse wireplumber dbus
