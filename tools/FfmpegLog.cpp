@@ -22,11 +22,10 @@ void Keep(void* object, int level, const char* format, va_list args) {
   int prefix = 0;
   av_log_format_line2(object, level, format, args, line, sizeof line, &prefix);
   std::string text = line;
+  // The line's own end goes; anything else it holds is escaped with the rest
+  // of our message when it is shown.
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
     text.pop_back();
-  for (char& c : text)
-    if (c == '\n' || c == '\r')
-      c = ' ';
   if (text.empty())
     return;
   const std::lock_guard<std::mutex> hold(gLock);
