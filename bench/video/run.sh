@@ -8,7 +8,9 @@
 # Each is run three times, alternately, both free to use every core; the
 # medians of the wall times and their ratio are printed (the target: ours at
 # most 0.5 x FFmpeg's). Then our peak resident memory for a 1-minute and a
-# 1-hour file (the target: within 10 % of each other). The ffmpeg program is
+# 1-hour file (the target: within 10 % of each other), as .mp4 and, for
+# comparison, as .mkv: an .mp4's index of every frame is kept until the end,
+# a Matroska file's is not. The ffmpeg program is
 # the baseline only; spectrum-render never calls it.
 # Not part of CI. Needs: apt-get install ffmpeg lame python3-numpy time
 # Usage: bench/video/run.sh [BUILD]   (BUILD defaults to build/)
@@ -61,11 +63,16 @@ make_mp3 "$work/minute.mp3" 60
 make_mp3 "$work/hour.mp3" 3600
 read -r _ rss_minute < <(measure "$render" --video "$work/minute.mp4" "$work/minute.mp3")
 read -r _ rss_hour < <(measure "$render" --video "$work/hour.mp4" "$work/hour.mp3")
+read -r _ mkv_minute < <(measure "$render" --video "$work/minute.mkv" "$work/minute.mp3")
+read -r _ mkv_hour < <(measure "$render" --video "$work/hour.mkv" "$work/hour.mp3")
 
-awk -v o="$ours_median" -v t="$theirs_median" -v m="$rss_minute" -v h="$rss_hour" 'BEGIN {
+awk -v o="$ours_median" -v t="$theirs_median" -v m="$rss_minute" -v h="$rss_hour" \
+  -v km="$mkv_minute" -v kh="$mkv_hour" 'BEGIN {
   r = o / t; g = (h - m) / m
   printf "wall time, median of 3: spectrum-render %.2f s, ffmpeg %.2f s, ratio %.2f (target <= 0.50: %s)\n",
          o, t, r, r <= 0.5 ? "met" : "NOT met"
-  printf "peak RSS: 1 minute %d KB, 1 hour %d KB, growth %+.1f %% (target within 10 %%: %s)\n",
+  printf "peak RSS of the .mp4: 1 minute %d KB, 1 hour %d KB, growth %+.1f %% (target within 10 %%: %s)\n",
          m, h, 100 * g, (g <= 0.1 && g >= -0.1) ? "met" : "NOT met"
+  printf "peak RSS of the .mkv: 1 minute %d KB, 1 hour %d KB, growth %+.1f %%\n", km, kh,
+         100 * (kh - km) / km
 }'
