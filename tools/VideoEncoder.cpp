@@ -82,9 +82,11 @@ struct VideoEncoder::Impl {
   std::mutex MuxLock;
   long long NextFrame = 0;
   bool HeaderWritten = false;
-  // Matroska states the sound codec's delay itself and players skip it, so
-  // its packets keep the times libavcodec gives before taking the delay off;
-  // otherwise the sound would start that delay early (6.5 ms for Opus).
+  // Matroska states the sound codec's delay (CodecDelay) and players take it
+  // off every time. Its muxer up to libavformat 59.30 took sound before 0
+  // for a fault and moved every stream later by that delay; there the sound
+  // keeps the times it had before libavcodec took the delay off. Later
+  // muxers write times before 0 as they are.
   bool DelayInContainer = false;
 
   ~Impl() {
@@ -249,7 +251,7 @@ std::unique_ptr<VideoEncoder> VideoEncoder::Create(const std::string& path,
   if (std::strcmp(format.Container, "mp4") == 0) // the index first, so players start at once
     av_dict_set(&options, "movflags", "+faststart", 0);
   else
-    in.DelayInContainer = true;
+    in.DelayInContainer = LIBAVFORMAT_VERSION_INT <= AV_VERSION_INT(59, 30, 100);
   ret = avformat_write_header(in.Muxer, &options);
   av_dict_free(&options);
   if (ret < 0) {
