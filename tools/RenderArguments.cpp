@@ -9,8 +9,9 @@
 #include <string_view>
 
 const char* const kRenderHelp =
-    "Computes the Spectrum meter of AUDIOFILE (MP3 or WAV) without a display or sound server,\n"
-    "one tick every 40 ms.\n"
+    "Computes the Spectrum meter of AUDIOFILE without a display or sound server,\n"
+    "one tick every 40 ms. AUDIOFILE may be MP3, WAV, AIFF, FLAC, Ogg Vorbis or Opus;\n"
+    "its content tells which.\n"
     "\n"
     "  --levels FILE.csv  write the band levels as CSV, one row a tick; - for standard output\n"
     "  --frames DIR       write each meter frame as DIR/frame_00000.png, DIR/frame_00001.png, ...\n"
