@@ -84,7 +84,12 @@ fi
 expect_meter 5 --lit 7:21
 close_window 3000
 
-said=$(<"$st/err.txt")
+# Two lines are the test machine's, not the player's: a desktop has the
+# settings portal Qt's GNOME theme (Qt 6.11) asks the session bus for, and
+# a working sandbox for GTK's image loader (Glycin, Debian testing), which
+# fails in a chroot.
+said=$(grep -v -e '^qt\.qpa\.theme\.gnome: dbus reply error: .*org\.freedesktop\.portal\.Desktop' \
+    -e '^WARNING: Glycin running without sandbox' "$st/err.txt")
 [ -z "$said" ] || fail "standard error is not empty: $said"
 written=$(find "$st/account-home" -mindepth 1)
 [ -z "$written" ] || fail "written in the account's home $account_home: $written"
