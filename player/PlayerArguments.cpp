@@ -28,20 +28,9 @@ const char* const kPlayerHelp =
 std::optional<PlayerArguments> ParsePlayerArguments(int argc, char** argv, std::string& error) {
   PlayerArguments args;
   bool haveFile = false;
-  bool options = true;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (options && (arg == "-h" || arg == "--help")) {
-      args.Help = true;
-      return args;
-    }
-    if (options && arg == "--version") {
-      args.Version = true;
-      return args;
-    }
-    if (options && arg == "--") {
-      options = false;
-    } else if (options && arg.size() > 1 && arg[0] == '-') {
+  ArgumentReader reader(argc, argv, args);
+  for (std::string arg; reader.Next(arg);) {
+    if (reader.Options() && arg.size() > 1 && arg[0] == '-') {
       error = "unknown option " + OneLine(arg);
       return std::nullopt;
     } else if (haveFile) {

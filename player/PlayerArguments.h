@@ -7,13 +7,13 @@
 // given none, and its environment (QT_QPA_PLATFORM ...) is what sets it up.
 #pragma once
 
+#include "StandardOptions.h"
+
 #include <optional>
 #include <string>
 
-struct PlayerArguments {
+struct PlayerArguments : StandardOptions {
   std::string File; // its bytes as given; empty: none given
-  bool Help = false;
-  bool Version = false;
 };
 
 inline constexpr const char* kPlayerUsage = "usage: spectrum [--] [FILE]\n"

@@ -89,21 +89,10 @@ std::optional<RenderArguments> ParseRenderArguments(int argc, char** argv, std::
   RenderArguments args;
   bool haveFile = false, haveLevels = false, haveFrames = false, haveSeconds = false;
   bool haveVideo = false, haveScale = false;
-  bool options = true;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (options && (arg == "-h" || arg == "--help")) {
-      args.Help = true;
-      return args;
-    }
-    if (options && arg == "--version") {
-      args.Version = true;
-      return args;
-    }
-    if (options && arg == "--") {
-      options = false;
-    } else if (options && (arg == "--levels" || arg == "--frames" || arg == "--seconds" ||
-                           arg == "--video" || arg == "--scale")) {
+  ArgumentReader reader(argc, argv, args);
+  for (std::string arg; reader.Next(arg);) {
+    if (reader.Options() && (arg == "--levels" || arg == "--frames" || arg == "--seconds" ||
+                             arg == "--video" || arg == "--scale")) {
       bool& given = arg == "--levels"   ? haveLevels
                     : arg == "--frames" ? haveFrames
                     : arg == "--video"  ? haveVideo
@@ -114,11 +103,12 @@ std::optional<RenderArguments> ParseRenderArguments(int argc, char** argv, std::
         return std::nullopt;
       }
       given = true;
-      if (i + 1 >= argc || std::string_view(argv[i + 1]).empty()) {
+      const char* const next = reader.TakeValue();
+      if (!next || !*next) {
         error = arg + " needs a value";
         return std::nullopt;
       }
-      const std::string value = argv[++i];
+      const std::string value = next;
       if (arg == "--levels") {
         args.LevelsFile = value;
       } else if (arg == "--frames") {
@@ -140,7 +130,7 @@ std::optional<RenderArguments> ParseRenderArguments(int argc, char** argv, std::
                 std::to_string(kMaxSeconds) + ", not '" + value + "'";
         return std::nullopt;
       }
-    } else if (options && arg.size() > 1 && arg[0] == '-') {
+    } else if (reader.Options() && arg.size() > 1 && arg[0] == '-') {
       error = "unknown option " + arg;
       return std::nullopt;
     } else if (haveFile) {
@@ -151,6 +141,8 @@ std::optional<RenderArguments> ParseRenderArguments(int argc, char** argv, std::
       haveFile = true;
     }
   }
+  if (args.Help || args.Version)
+    return args;
   if (!haveFile || args.AudioFile.empty()) {
     error = "no AUDIOFILE";
     return std::nullopt;

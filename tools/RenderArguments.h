@@ -4,18 +4,18 @@
 //                   [--seconds S] [--] AUDIOFILE
 #pragma once
 
+#include "StandardOptions.h"
+
 #include <optional>
 #include <string>
 
-struct RenderArguments {
+struct RenderArguments : StandardOptions {
   std::string AudioFile;
   std::string LevelsFile; // empty: no CSV; kStandardOutputName: standard output
   std::string FramesDir;  // empty: no PNGs
   std::string VideoFile;  // empty: no video
   int Scale = 0;          // pixels a meter pixel becomes, 1..kMaxScale; 0: the output's default
   long long LimitUs = -1; // keep ticks at or before this many microseconds; -1: all
-  bool Help = false;
-  bool Version = false;
 };
 
 inline constexpr const char* kRenderUsage =
