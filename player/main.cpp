@@ -12,8 +12,10 @@
 int main(int argc, char** argv) {
   if (const auto answered = AnswerCommandLine(argc, argv, FileFromCommandLine))
     return *answered;
-  // The mixer lists the player's streams under its name and desktop icon.
+  // The mixer lists the player's streams under its name and desktop icon; the
+  // desktop knows its windows by the same id.
   SetAudioClient("Spectrum", kDesktopId);
+  SetProgramIdentity("spectrum", kDesktopId);
   // On X11 the toolkit puts each frame through shared memory, and the server's
   // note that it is done wakes the toolkit's event thread and makes the next
   // paint wait on a round trip, every frame; a plain image put costs the

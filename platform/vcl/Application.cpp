@@ -6,6 +6,7 @@
 #include "DisplayLoss.h"
 #include "FormLoader.h"
 #include "HomeFolder.h"
+#include "ProgramIdentity.h"
 #include "ScaleFloor.h"
 #include "ToolkitMessages.h"
 #include "ToolkitStart.h"
@@ -19,15 +20,6 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-namespace {
-
-// The toolkit keeps references to these for its whole life.
-int qtArgc = 1;
-char qtName[] = "spectrum";
-char* qtArgv[] = {qtName, nullptr};
-
-} // namespace
-
 // Never deleted: see Application.h.
 TApplication* Application = new TApplication();
 
@@ -38,6 +30,10 @@ void TApplication::Initialize() {
   KeepScaleAtLeastOne();
   KeepFilesInsideHome();
   HoldToolkitMessagesWhileStarting();
+  // The toolkit keeps references to these for its whole life; the name is
+  // never changed or freed (ProgramIdentity.cpp).
+  static int qtArgc = 1;
+  static char* qtArgv[] = {const_cast<char*>(ProgramName().c_str()), nullptr};
   FQt = std::make_unique<QApplication>(qtArgc, qtArgv);
   ToolkitStarted();
   ApplyDesktopIdentity();
@@ -65,7 +61,7 @@ void TApplication::AddForm(TForm* form) {
   try {
     LoadFormResource(*form);
   } catch (const EFormError& error) {
-    std::fprintf(stderr, "spectrum: %s\n", error.what());
+    std::fprintf(stderr, "%s: %s\n", ProgramName().c_str(), error.what());
     // Its OnCreate never ran, so its OnDestroy must not run either.
     FForms.pop_back();
     Shutdown(EXIT_FAILURE);

@@ -21,8 +21,16 @@
 #include <QApplication>
 
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
+
+// How the user and the desktop know the program: its name, which starts its
+// lines on standard error and is the instance of X11's WM_CLASS, and its
+// desktop id (see DesktopIdentity.h; empty for none). Call before
+// Application->Initialize. Until told, the layer goes by the process's own
+// name, with no desktop id.
+void SetProgramIdentity(const std::string& name, const std::string& desktopId);
 
 class TApplication {
 public:

@@ -2,8 +2,8 @@
 // The desktop id on the toolkit's application object, and on GTK's windows.
 #include "DesktopIdentity.h"
 
-#include "DesktopId.h"
 #include "GtkInProcess.h"
+#include "ProgramIdentity.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -11,8 +11,8 @@
 namespace {
 
 // GTK's dialog, where the platform theme shows it, is a window of GTK's own:
-// GTK names it after the program name it got from the process's command line
-// ("spectrum"), its X11 class that name capitalised. Its X11 instance stays
+// GTK names it after the program name it got from the process's command line,
+// its X11 class that name capitalised. Its X11 instance stays
 // the program's name, as on the toolkit's windows; its class and its Wayland
 // app id (GTK's program name there) become the desktop id.
 void NameGtkWindows(const char* id) {
@@ -22,20 +22,22 @@ void NameGtkWindows(const char* id) {
   if (!setProgramName || !setProgramClass)
     return;
   const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-  setProgramName(wayland ? id : "spectrum");
+  setProgramName(wayland ? id : ProgramName().c_str());
   setProgramClass(id);
 }
 
 } // namespace
 
 void ApplyDesktopIdentity() {
-  const QString id = QString::fromLatin1(kDesktopId);
+  if (ProgramDesktopId().empty())
+    return;
+  const QString id = QString::fromStdString(ProgramDesktopId());
   // The Wayland plugin sends this as the window's app id.
   QGuiApplication::setDesktopFileName(id);
   // The X11 plugin takes the class of WM_CLASS from the application name
-  // (the instance stays the program's name, "spectrum").
+  // (the instance stays the program's name).
   QCoreApplication::setApplicationName(id);
   QApplication::setWindowIcon(
       QIcon::fromTheme(id, QIcon(QStringLiteral(":/icons/%1.svg").arg(id))));
-  NameGtkWindows(kDesktopId);
+  NameGtkWindows(ProgramDesktopId().c_str());
 }

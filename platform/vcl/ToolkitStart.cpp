@@ -3,6 +3,8 @@
 // messages while it starts and answers its failure to find a display.
 #include "ToolkitStart.h"
 
+#include "ProgramIdentity.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -47,11 +49,12 @@ QString Tried(const char* name) {
 }
 
 QString NoDisplayLine() {
+  const QString name = QString::fromStdString(ProgramName());
   if (!qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
-    return QStringLiteral("spectrum: no display to open the window on: "
-                          "neither DISPLAY nor WAYLAND_DISPLAY is set");
-  QString line = QStringLiteral("spectrum: cannot connect to the display (%1, %2")
-                     .arg(Tried("DISPLAY"), Tried("WAYLAND_DISPLAY"));
+    return name + QStringLiteral(": no display to open the window on: "
+                                 "neither DISPLAY nor WAYLAND_DISPLAY is set");
+  QString line = name + QStringLiteral(": cannot connect to the display (%1, %2")
+                            .arg(Tried("DISPLAY"), Tried("WAYLAND_DISPLAY"));
   if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
     line += QStringLiteral(", ") + Tried("QT_QPA_PLATFORM");
   return line + QLatin1Char(')');

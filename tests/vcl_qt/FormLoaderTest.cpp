@@ -2,6 +2,7 @@
 // The form loader: the player's own description, and descriptions that must
 // stop start-up with a message naming what is wrong.
 #include "FormLoader.h"
+#include "Application.h"
 #include "DesktopId.h"
 #include "DesktopIdentity.h"
 #include "MeterSettings.h"
@@ -29,6 +30,7 @@ QByteArray PlayerDescription() {
 // The desktop matches the window to its launcher and icon by the desktop id:
 // the Wayland app id, the class of X11's WM_CLASS and the icon's name.
 TEST(FormLoader, ThePlayerWindowCarriesTheDesktopId) {
+  SetProgramIdentity("spectrum", kDesktopId); // as the player tells it
   ApplyDesktopIdentity();
   EXPECT_EQ(QGuiApplication::desktopFileName(), kDesktopId);
   EXPECT_EQ(QCoreApplication::applicationName(), kDesktopId);

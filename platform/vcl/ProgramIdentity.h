@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the program told the layer about itself (SetProgramIdentity in
+// Application.h), for the parts that name it to the user and the desktop.
+#pragma once
+
+#include <string>
+
+// The program's name: the start of its lines on standard error, the
+// toolkit's argv[0] and so the instance of X11's WM_CLASS. Until told, the
+// process's own name.
+const std::string& ProgramName();
+
+// The program's desktop id (see DesktopIdentity.h); empty until told.
+const std::string& ProgramDesktopId();
