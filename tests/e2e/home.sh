@@ -17,13 +17,8 @@ CHECK="$here/meter-check.py"
 SPECTRUM=$PLAYER   # the wrapper below, once the state directory exists
 . "$here/../support/player-session.sh"
 
-# Mounts made in the namespace must not reach this one: "private" makes sure
-# of it, but fails in a chroot (its root is no mount point). Where no mount is
-# shared, as in a chroot set up in a private namespace, nothing can propagate
-# back, and "unchanged" is as safe.
-propagation=unchanged
-grep -q ' shared:' /proc/self/mountinfo && propagation=private
-if [ "$(id -u)" -ne 0 ] || ! unshare -m --propagation "$propagation" true 2>/dev/null; then
+MOUNT_NAMESPACE="$here/../support/mount-namespace.sh"
+if [ "$(id -u)" -ne 0 ] || ! "$MOUNT_NAMESPACE" true 2>/dev/null; then
     fail "needs root, for a mount namespace"
 fi
 
@@ -45,7 +40,7 @@ SPECTRUM="$st/spectrum-in-namespace"
     esac
     echo "exec '$PLAYER' \"\$@\""
 } > "$st/in-namespace.sh"
-printf '#!/bin/sh\nexec unshare -m --propagation %s sh %s "$@"\n' "$propagation" \
+printf '#!/bin/sh\nexec '"'%s'"' sh '"'%s'"' "$@"\n' "$MOUNT_NAMESPACE" \
     "$st/in-namespace.sh" > "$SPECTRUM"
 chmod +x "$SPECTRUM"
 

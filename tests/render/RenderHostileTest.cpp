@@ -87,17 +87,10 @@ void MakeFixture(const ScratchDir& dir) {
   fs::create_directories(dir.File("after"));
 }
 
-// unshare's option for the new mount namespace's propagation. Mounts made there
-// must not reach this namespace: "private" makes sure of it, but fails in a
-// chroot (its root is no mount point). Where no mount is shared, as in a chroot
-// set up in a private namespace, nothing can propagate back, and "unchanged" is
-// as safe.
+// The start of a command that runs the rest in a mount namespace of its own,
+// whose mounts do not reach this one.
 std::string Unshare() {
-  std::ifstream mounts("/proc/self/mountinfo");
-  for (std::string line; std::getline(mounts, line);)
-    if (line.find(" shared:") != std::string::npos)
-      return "unshare -m --propagation private ";
-  return "unshare -m --propagation unchanged ";
+  return Quote(MOUNT_NAMESPACE) + " ";
 }
 
 // Whether this process may mount a tmpfs in a mount namespace of its own.
