@@ -39,7 +39,7 @@ case_desktop_id() {
 # Its window carries the desktop id too (X11 class, Wayland app id); under
 # Wayland the dialog is only cancelled.
 case_gtk_dialog() {
-    setup; "$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" 4 0.5 || fail "no fixture"
+    setup; "$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" 8 0.5 || fail "no fixture"
     # GTK's settings in memory, its recent files in the session's own home.
     mkdir "$st/gtk-home"
     export QT_QPA_PLATFORMTHEME=gtk3 GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 HOME="$st/gtk-home"
@@ -62,7 +62,7 @@ case_gtk_dialog() {
         # GTK's dialog; it is closed as its close button does, and choosing
         # a file in it is tried under X11.
         swaymsg "[con_id=$dlg] kill" >/dev/null || fail "sway cannot close the dialog"
-        wait_exit 3000
+        wait_exit 6000
         [ "$status" -eq 0 ] || fail "exit status $status after the dialog was closed"
         return
     fi

@@ -45,7 +45,7 @@ printf '#!/bin/sh\nexec '"'%s'"' sh '"'%s'"' "$@"\n' "$MOUNT_NAMESPACE" \
 chmod +x "$SPECTRUM"
 
 setup
-"$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" 4 0.5 || fail "no fixture"
+"$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" 8 0.5 || fail "no fixture"
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
 if [ "$home" != "$case_name" ]; then
     export QT_QPA_PLATFORMTHEME=gtk3 GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1

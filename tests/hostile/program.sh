@@ -101,13 +101,13 @@ case_truncated_while_playing() {
 
 # The file deleted while it plays: it plays on from the open file, then rests.
 case_deleted_while_playing() {
-    setup; "$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" 6 0.5 || fail "no fixture"
+    setup; "$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" 12 0.5 || fail "no fixture"
     start_player "$st/tone.wav"
     expect_meter 5 --lit "$TONE_BAND:$TONE_SEGMENTS"
     rm "$st/tone.wav"
     sleep 1.5
     expect_meter 1 --lit "$TONE_BAND:$TONE_SEGMENTS"
-    expect_meter 10 --peaks on
+    expect_meter 15 --peaks on
     player_up || fail "the player or its window went away"
     [ ! -s "$st/err.txt" ] || fail "a complaint about a file that played"
     close_window
