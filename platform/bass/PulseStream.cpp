@@ -151,6 +151,10 @@ bool PulseStream::Stalled() {
   }
   if (FAsked)
     return now - FAskedAt > std::chrono::milliseconds(kStalledMs);
+  // One request every other tick is enough to tell a freeze in time; one
+  // every tick costs both sides a round trip 25 times a second.
+  if (now - FAskedAt < std::chrono::milliseconds(kAskEveryMs))
+    return false;
   // The answer only updates what pa_stream_get_latency reports; what counts
   // here is that it comes.
   FAsked = pa_stream_update_timing_info(FStream, nullptr, nullptr);

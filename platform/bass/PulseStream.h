@@ -56,6 +56,9 @@ public:
   // (under 80 ms seen with the machine's load average at 70), and a few of
   // the player's 40 ms ticks.
   static constexpr int kStalledMs = 200;
+  // A new request goes out no sooner than this after the last one, so a
+  // freeze is told within kAskEveryMs + kStalledMs and a tick.
+  static constexpr int kAskEveryMs = 70;
 
   // The connection must outlive the stream; feed is called until the stream
   // is destroyed.
