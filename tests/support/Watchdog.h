@@ -9,7 +9,8 @@
 #include <thread>
 
 // Ends the process (status 124) with a message naming what when it is not
-// destroyed within limit.
+// destroyed within limit. The message goes to standard error as it was when
+// the watchdog was made, so a capture of it started later does not swallow it.
 class Watchdog {
 public:
   Watchdog(std::chrono::milliseconds limit, std::string what);
@@ -21,6 +22,7 @@ private:
   std::mutex FMutex;
   std::condition_variable FDone;
   bool FFinished = false;
+  int FStderr; // a copy of standard error as it was at construction
   std::thread FThread;
 };
 
