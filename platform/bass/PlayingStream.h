@@ -59,7 +59,7 @@ public:
   // Writes Analyser::kBins magnitudes of the Analyser::kSize frames that end
   // at the frame heard now. Once the whole window lies past the end, or the
   // server ended the stream, writes zeros one last time and is false from
-  // then on. While the server leaves its timing unanswered for
+  // then on. While the server leaves a question unanswered for
   // PulseStream::kStalledMs (frozen), or the position heard has not moved
   // for kStillMs (a suspended sink), writes zeros. When the server went
   // away, writes zeros once and is false until a server is back and plays

@@ -12,6 +12,7 @@
 #include <cassert>
 
 #include <pulse/error.h>
+#include <pulse/introspect.h>
 #include <pulse/proplist.h>
 #include <pulse/timeval.h>
 
@@ -145,19 +146,20 @@ PulseStream::Position PulseStream::Where() {
 
 bool PulseStream::Stalled() {
   const auto now = std::chrono::steady_clock::now();
-  if (FAsked && pa_operation_get_state(FAsked) != PA_OPERATION_RUNNING) {
+  if (FAsked) {
+    if (pa_operation_get_state(FAsked) == PA_OPERATION_RUNNING)
+      return now - FAskedAt > std::chrono::milliseconds(kStalledMs);
     pa_operation_unref(FAsked);
     FAsked = nullptr;
+    FHeardFromAt = now;
   }
-  if (FAsked)
-    return now - FAskedAt > std::chrono::milliseconds(kStalledMs);
-  // One request every other tick is enough to tell a freeze in time; one
-  // every tick costs both sides a round trip 25 times a second.
-  if (now - FAskedAt < std::chrono::milliseconds(kAskEveryMs))
+  if (now - FHeardFromAt < std::chrono::milliseconds(kQuietMs))
     return false;
-  // The answer only updates what pa_stream_get_latency reports; what counts
-  // here is that it comes.
-  FAsked = pa_stream_update_timing_info(FStream, nullptr, nullptr);
+  // Every question costs both sides a round trip, so it is the cheapest one
+  // the server has: its memory statistics, answered from its main thread
+  // alone (a timing request waits on the thread that plays). What counts is
+  // that an answer comes.
+  FAsked = pa_context_stat(pa_stream_get_context(FStream), nullptr, nullptr);
   FAskedAt = now;
   return false;
 }
@@ -194,6 +196,7 @@ void PulseStream::OnState(pa_stream* stream, void* userdata) {
 }
 
 void PulseStream::Write(std::size_t bytes) {
+  FHeardFromAt = std::chrono::steady_clock::now();
   while (bytes >= kFrameBytes) {
     void* data = nullptr;
     std::size_t size = bytes;

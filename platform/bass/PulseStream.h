@@ -46,19 +46,21 @@ public:
   struct Position {
     std::int64_t heard; // while Playing: frames handed minus latency; else 0
     State state;
-    // While Playing: the server has left a request for its timing
-    // unanswered for longer than kStalledMs, so it runs no more (frozen).
-    // The heard position still moves on then, by interpolation, until it
-    // has passed every frame handed.
+    // While Playing: the server has left a question unanswered for longer
+    // than kStalledMs, so it runs no more (frozen). The heard position still
+    // moves on then, by interpolation, until it has passed every frame
+    // handed.
     bool stalled = false;
   };
   // Far longer than a running server takes to answer, even under heavy load
   // (under 80 ms seen with the machine's load average at 70), and a few of
   // the player's 40 ms ticks.
-  static constexpr int kStalledMs = 200;
-  // A new request goes out no sooner than this after the last one, so a
-  // freeze is told within kAskEveryMs + kStalledMs and a tick.
-  static constexpr int kAskEveryMs = 70;
+  static constexpr int kStalledMs = 160;
+  // Where() asks the server a question once it has said nothing for this
+  // long: neither asked for frames nor answered. So a freeze is told within
+  // kQuietMs + kStalledMs and a tick, and a server that asks for frames
+  // often enough is never asked at all.
+  static constexpr int kQuietMs = 140;
 
   // The connection must outlive the stream; feed is called until the stream
   // is destroyed.
@@ -78,7 +80,7 @@ public:
   // The connection's Generation() when the stream connected.
   unsigned Generation() const { return FGeneration; }
   // Frames count from the stream's first frame handed to the server. Asks
-  // the server for its timing unless a request is still unanswered.
+  // the server a question when it has been quiet for kQuietMs.
   [[nodiscard]] Position Where();
   // What the server itself reports as played (its interpolated clock),
   // frames; -1 while it has reported nothing.
@@ -90,7 +92,7 @@ private:
   [[nodiscard]] bool Connect(const PulseLock& held, const std::string& mediaName,
                              std::string& error);
   // With the loop locked, while READY: Position::stalled, asking the server
-  // again once the last request is answered.
+  // a question when it has been quiet for kQuietMs.
   [[nodiscard]] bool Stalled();
   static void OnWrite(pa_stream* stream, std::size_t bytes, void* self);
   static void OnState(pa_stream* stream, void* self);
@@ -104,8 +106,11 @@ private:
   unsigned FGeneration = 0;
   bool FRunning = false;     // READY now; guarded by the loop lock
   std::int64_t FWritten = 0; // frames handed to the server
-  // Where()'s request for the server's timing, until it is done; guarded by
-  // the loop lock.
+  // Where()'s question to the server, until it is answered, and when it
+  // went out; guarded by the loop lock.
   pa_operation* FAsked = nullptr;
   std::chrono::steady_clock::time_point FAskedAt;
+  // When the server last asked for frames or answered; guarded by the loop
+  // lock.
+  std::chrono::steady_clock::time_point FHeardFromAt;
 };
