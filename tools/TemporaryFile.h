@@ -42,6 +42,8 @@ public:
   int Create(const std::string& target, std::string& error);
   // The temporary's path, for a writer that opens files by name.
   const std::string& Path() const { return FPath; }
+  // True when the target is a device, a pipe or a socket, written in place.
+  bool Direct() const { return FDirect; }
   // Renames the temporary to the target. False, with error set, when that
   // fails; the temporary is removed then.
   bool Commit(std::string& error);

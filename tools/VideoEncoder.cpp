@@ -9,6 +9,7 @@
 
 #include "BackgroundWorker.h"
 #include "FfmpegLog.h"
+#include "PlainMp4.h"
 #include "ScaledFrame.h"
 #include "SoundTrack.h"
 #include "VideoFormat.h"
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <mutex>
 #include <unistd.h>
 #include <vector>
@@ -90,17 +92,22 @@ struct VideoEncoder::Impl {
   bool DelayInContainer = false;
 
   ~Impl() {
+    FreeEncoders();
+    if (Muxer)
+      avio_closep(&Muxer->pb);
+    avformat_free_context(Muxer);
+  }
+
+  void FreeEncoders() {
     SoundWorker.reset(); // first: its job in hand may still be encoding
     Track.reset();
     sws_freeContext(Convert);
+    Convert = nullptr;
     av_packet_free(&PicturePacket);
     av_packet_free(&SoundPacket);
     av_frame_free(&Frame);
     avcodec_free_context(&Picture);
     avcodec_free_context(&Sound);
-    if (Muxer)
-      avio_closep(&Muxer->pb);
-    avformat_free_context(Muxer);
   }
 
   // Sends one frame (null: the end) and writes every packet it gives.
@@ -176,7 +183,16 @@ std::unique_ptr<VideoEncoder> VideoEncoder::Create(const std::string& path,
   if (fd < 0)
     return nullptr;
   ::close(fd); // libavformat opens it again by name
-  const std::string url = "file:" + video->FFile.Path();
+  const bool mp4 = std::strcmp(format.Container, "mp4") == 0;
+  std::string written = video->FFile.Path();
+  if (mp4 && !video->FFile.Direct()) {
+    const int fragments = video->FFragments.Create(path, error);
+    if (fragments < 0)
+      return nullptr;
+    ::close(fragments);
+    written = video->FFragments.Path();
+  }
+  const std::string url = "file:" + written;
   int ret = avformat_alloc_output_context2(&in.Muxer, nullptr, format.Container, url.c_str());
   if (ret < 0 || !in.Muxer) {
     error = "cannot make the container: " + DescribeFfmpegError(ret < 0 ? ret : AVERROR(ENOMEM));
@@ -248,8 +264,10 @@ std::unique_ptr<VideoEncoder> VideoEncoder::Create(const std::string& path,
     return nullptr;
   }
   AVDictionary* options = nullptr;
-  if (std::strcmp(format.Container, "mp4") == 0) // the index first, so players start at once
-    av_dict_set(&options, "movflags", "+faststart", 0);
+  // The header goes out with the first fragment, once the first times are
+  // known, so that its edit list takes off the sound encoder's priming.
+  if (mp4)
+    av_dict_set(&options, "movflags", "+frag_keyframe+delay_moov", 0);
   else
     in.DelayInContainer = LIBAVFORMAT_VERSION_INT <= AV_VERSION_INT(59, 30, 100);
   ret = avformat_write_header(in.Muxer, &options);
@@ -316,5 +334,14 @@ bool VideoEncoder::Finish() {
     return Fail("cannot finish the video", ret);
   if ((ret = avio_closep(&in.Muxer->pb)) < 0)
     return Fail("cannot finish the video", ret);
+  if (!FFragments.Path().empty()) {
+    // The copy's index grows with the length; what the encoders held goes
+    // back to the system first, so the copy fits in it.
+    in.FreeEncoders();
+    malloc_trim(0);
+    if ((ret = CopyToPlainMp4(FFragments.Path(), FFile.Path())) < 0)
+      return Fail("cannot finish the video", ret);
+    FFragments.Discard();
+  }
   return FFile.Commit(FError);
 }

@@ -53,7 +53,11 @@ private:
   VideoEncoder();
   bool Fail(const std::string& what, int code);
 
-  TemporaryFile FFile; // declared before FImpl: the container is closed before the file goes
+  // Declared before FImpl: the container is closed before the files go.
+  TemporaryFile FFile;
+  // An .mp4's fragments, copied into FFile at the end (PlainMp4.h); unused
+  // for the other formats, and where FFile is written in place.
+  TemporaryFile FFragments;
   std::unique_ptr<Impl> FImpl;
   std::string FError;
   int FWidth = 0, FHeight = 0;

@@ -8,10 +8,11 @@
 # Each is run three times, alternately, both free to use every core; the
 # medians of the wall times and their ratio are printed (the target: ours at
 # most 0.5 x FFmpeg's). Then our peak resident memory for a 1-minute and a
-# 1-hour file (the target: within 10 % of each other), as .mp4 and, for
-# comparison, as .mkv: an .mp4's index of every frame is kept until the end,
-# a Matroska file's is not. The ffmpeg program is
-# the baseline only; spectrum-render never calls it.
+# 1-hour file (the target: within 10 % of each other), as .mp4 and as .mkv:
+# an .mp4 is encoded in fragments and copied into a plain file at the end,
+# so its index of every frame is only held by the copy, once the encoders
+# are gone. The ffmpeg program is the baseline only; spectrum-render never
+# calls it.
 # Not part of CI. Needs: apt-get install ffmpeg lame python3-numpy time
 # Usage: bench/video/run.sh [BUILD]   (BUILD defaults to build/)
 set -euo pipefail

@@ -2,13 +2,16 @@
 // spectrum-render --video read back through FFmpeg's decoders: the lossless
 // file holds the --frames pictures pixel for pixel, the lossy ones keep every
 // LED's colour, and in all of them frame i is at i x 40 ms, the tone lights
-// its band in its tick's frame and the sound is the file's, from time 0.
+// its band in its tick's frame and the sound is the file's, from time 0; an
+// .mp4 is one plain file with its index first.
 #include "DecodedVideo.h"
 #include "EncodedSound.h"
 #include "Scratch.h"
 
 #include <QImage>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +20,7 @@
 #include <sndfile.h>
 #include <sstream>
 #include <sys/wait.h>
+#include <vector>
 
 namespace {
 
@@ -38,6 +42,28 @@ std::string Slurp(const std::string& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// The types of an MP4's top-level boxes, in order.
+std::vector<std::string> TopLevelBoxes(const std::string& path) {
+  const std::string bytes = Slurp(path);
+  const auto number = [&bytes](std::size_t at, int length) {
+    std::uint64_t value = 0;
+    for (int i = 0; i < length; ++i)
+      value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return value;
+  };
+  std::vector<std::string> boxes;
+  for (std::size_t at = 0; at + 16 <= bytes.size();) {
+    std::uint64_t size = number(at, 4);
+    if (size == 1)
+      size = number(at + 8, 8);
+    boxes.push_back(bytes.substr(at + 4, 4));
+    if (size < 8)
+      break;
+    at += size;
+  }
+  return boxes;
 }
 
 struct Outcome {
@@ -204,6 +230,14 @@ TEST_F(VideoOutput, LossyFormatsKeepEveryLedsColourInSync) {
     EXPECT_EQ(video.SampleRate, c.Rate);
     EXPECT_NEAR(static_cast<double>(video.SoundFrames), frames, c.CodecFrame);
     EXPECT_NEAR(static_cast<double>(video.FirstSoundUs), 0.0, 500.0);
+    if (c.Video == "h264") { // one plain file, its index first, as players expect
+      const std::vector<std::string> boxes = TopLevelBoxes(dir.File(c.Name));
+      ASSERT_GE(boxes.size(), 3u);
+      EXPECT_EQ(boxes[0], "ftyp");
+      EXPECT_EQ(boxes[1], "moov");
+      EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "mdat"), 1);
+      EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "moof"), 0);
+    }
   }
 }
 
