@@ -20,6 +20,7 @@
 #include <cstring>
 #include <malloc.h>
 #include <mutex>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -90,12 +91,17 @@ struct VideoEncoder::Impl {
   // keeps the times it had before libavcodec took the delay off. Later
   // muxers write times before 0 as they are.
   bool DelayInContainer = false;
+  // The output's own descriptor, where it is a pipe or a device; libavformat
+  // writes to it but leaves it open.
+  int DirectFd = -1;
 
   ~Impl() {
     FreeEncoders();
     if (Muxer)
       avio_closep(&Muxer->pb);
     avformat_free_context(Muxer);
+    if (DirectFd >= 0)
+      ::close(DirectFd);
   }
 
   void FreeEncoders() {
@@ -182,17 +188,25 @@ std::unique_ptr<VideoEncoder> VideoEncoder::Create(const std::string& path,
   const int fd = video->FFile.Create(path, error);
   if (fd < 0)
     return nullptr;
-  ::close(fd); // libavformat opens it again by name
   const bool mp4 = std::strcmp(format.Container, "mp4") == 0;
-  std::string written = video->FFile.Path();
-  if (mp4 && !video->FFile.Direct()) {
-    const int fragments = video->FFragments.Create(path, error);
-    if (fragments < 0)
-      return nullptr;
-    ::close(fragments);
-    written = video->FFragments.Path();
+  std::string url;
+  if (video->FFile.Direct()) {
+    // A pipe or a device is written as it goes, through the descriptor
+    // open on it: opened again by name, a pipe's reader would already
+    // have seen its end, and the second open would wait for another.
+    in.DirectFd = fd;
+    url = "pipe:" + std::to_string(fd);
+  } else {
+    ::close(fd); // libavformat opens it again by name
+    url = "file:" + video->FFile.Path();
+    if (mp4) {
+      const int fragments = video->FFragments.Create(path, error);
+      if (fragments < 0)
+        return nullptr;
+      ::close(fragments);
+      url = "file:" + video->FFragments.Path();
+    }
   }
-  const std::string url = "file:" + written;
   int ret = avformat_alloc_output_context2(&in.Muxer, nullptr, format.Container, url.c_str());
   if (ret < 0 || !in.Muxer) {
     error = "cannot make the container: " + DescribeFfmpegError(ret < 0 ? ret : AVERROR(ENOMEM));

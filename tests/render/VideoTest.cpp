@@ -14,12 +14,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -71,10 +75,12 @@ struct Outcome {
   std::string Err;
 };
 
-Outcome Render(const ScratchDir& dir, const std::string& args) {
+// Runs the renderer in dir with args (shell words), after prefix (a command
+// that runs it, such as timeout).
+Outcome Render(const ScratchDir& dir, const std::string& args, const std::string& prefix = "") {
   const std::string err = dir.File("stderr.txt");
-  const std::string command = "cd " + Quote(dir.Path().string()) + " && " + Quote(SPECTRUM_RENDER) +
-                              " " + args + " >/dev/null 2>" + Quote(err);
+  const std::string command = "cd " + Quote(dir.Path().string()) + " && " + prefix +
+                              Quote(SPECTRUM_RENDER) + " " + args + " >/dev/null 2>" + Quote(err);
   const int status = std::system(command.c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(err)};
 }
@@ -238,6 +244,38 @@ TEST_F(VideoOutput, LossyFormatsKeepEveryLedsColourInSync) {
       EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "mdat"), 1);
       EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "moof"), 0);
     }
+  }
+}
+
+// A pipe named like a video is written as it goes, through the one open the
+// reader sees: every frame at its time, and the sound from time 0 (an .mp4
+// in fragments then, for a pipe cannot be gone back over, and so the sound's
+// padding after its last frame stays).
+TEST_F(VideoOutput, APipeGetsTheWholeVideoAsItIsWritten) {
+  for (const std::string name : {"pipe.mp4", "pipe.mkv"}) {
+    SCOPED_TRACE(name);
+    const std::string fifo = dir.File(name);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string bytes;
+    std::thread reader([&] { bytes = Slurp(fifo); });
+    const Outcome run = Render(dir, "--video " + name + " tone.wav", "timeout 30 ");
+    // A reader still waiting for a writer (the renderer never opened the
+    // pipe) is let go.
+    const int unblock = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (unblock >= 0)
+      ::close(unblock);
+    reader.join();
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    const std::string copy = dir.File("from-" + name);
+    std::ofstream(copy, std::ios::binary) << bytes;
+    const DecodedVideo video = DecodeVideo(copy);
+    ASSERT_EQ(video.Error, "");
+    ExpectFrameTimes(video, kTicks);
+    ExpectToneLightsItsTick(video.Pictures, 4);
+    EXPECT_NEAR(static_cast<double>(video.FirstSoundUs), 0.0, 500.0);
+    EXPECT_GE(video.SoundFrames, kFileFrames);
+    EXPECT_LE(video.SoundFrames, kFileFrames + 2 * 1024);
   }
 }
 
