@@ -2,13 +2,12 @@
 // The player's command line, answered before anything else starts: run with
 // no display at all and a sound server address where only the test listens,
 // so an answer that opened a window or reached the sound server shows.
+#include "Bytes.h"
 #include "Scratch.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,13 +27,6 @@ struct Outcome {
   std::string Out;
   std::string Err;
 };
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // A socket the player would reach as its sound server (PULSE_SERVER).
 class Listener {

@@ -6,6 +6,8 @@
 // Whatever happens, the input is never changed, bad arguments write nothing, a
 // failed write ends the run with status 1 and one line that names the file and
 // the system's reason, and no run leaves a temporary file or a cut CSV.
+#include "Bytes.h"
+#include "Command.h"
 #include "EncodedSound.h"
 #include "FrameName.h"
 #include "Scratch.h"
@@ -21,7 +23,6 @@
 #include <map>
 #include <sndfile.h>
 #include <spawn.h>
-#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,17 +33,6 @@ namespace {
 constexpr long kToneTicks = 53; // 2 s: ceil((88200 + 2048) / 1764) + 1
 constexpr long kNoCsv = -2;     // Rows: l.csv must not be there
 
-std::string Quote(const std::string& s) {
-  return "'" + s + "'";
-}
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Every regular file under dir (symlinks as their target's name), by path.
 std::map<std::string, std::string> Snapshot(const fs::path& dir) {
   std::map<std::string, std::string> files;
@@ -51,7 +41,7 @@ std::map<std::string, std::string> Snapshot(const fs::path& dir) {
     if (entry.is_symlink())
       files[name] = "-> " + fs::read_symlink(entry.path()).string();
     else if (entry.is_regular_file())
-      files[name] = Slurp(entry.path());
+      files[name] = ReadText(entry.path());
     else
       files[name] = "(folder)";
   }
@@ -90,17 +80,18 @@ void MakeFixture(const ScratchDir& dir) {
 // The start of a command that runs the rest in a mount namespace of its own,
 // whose mounts do not reach this one.
 std::string Unshare() {
-  return Quote(MOUNT_NAMESPACE) + " ";
+  return ShellQuoted(MOUNT_NAMESPACE) + " ";
 }
 
 // Whether this process may mount a tmpfs in a mount namespace of its own.
 bool CanMountTmpfs(std::string& why) {
   ScratchDir dir;
   const std::string command = Unshare() + "mount -t tmpfs -o size=4k tmpfs " +
-                              Quote(dir.Path().string()) + " 2>" + Quote(dir.File("err"));
+                              ShellQuoted(dir.Path().string()) + " 2>" +
+                              ShellQuoted(dir.File("err"));
   if (std::system(command.c_str()) == 0)
     return true;
-  why = Slurp(dir.File("err"));
+  why = ReadText(dir.File("err"));
   return false;
 }
 
@@ -120,24 +111,24 @@ enum class Disk {
 // Runs the renderer in dir with args (shell words).
 Outcome RenderIn(const ScratchDir& dir, const std::string& args, Disk disk) {
   const std::string out = dir.Path().string() + ".out", err = dir.Path().string() + ".err";
-  std::string command = "cd " + Quote(dir.Path().string()) + " && ";
+  std::string command = "cd " + ShellQuoted(dir.Path().string()) + " && ";
   if (disk == Disk::Small || disk == Disk::ReadOnly)
     command += Unshare() + "sh -c 'mount -t tmpfs -o " + (disk == Disk::ReadOnly ? "ro," : "") +
                "size=16k tmpfs small || exit 99; \"$0\" \"$@\"; s=$?; "
                "cp -a small/. after/; exit $s' ";
   if (disk == Disk::FileLimit)
     command += "prlimit --fsize=20000 ";
-  command += Quote(SPECTRUM_RENDER) + " " + args + " 2>" + Quote(err) + " >" +
-             (disk == Disk::FullStdout ? std::string("/dev/full") : Quote(out));
+  command += ShellQuoted(SPECTRUM_RENDER) + " " + args + " 2>" + ShellQuoted(err) + " >" +
+             (disk == Disk::FullStdout ? std::string("/dev/full") : ShellQuoted(out));
   const int status = std::system(command.c_str());
-  Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(out), Slurp(err)};
+  Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(out), ReadText(err)};
   fs::remove(out);
   fs::remove(err);
   return outcome;
 }
 
 long CsvRows(const std::string& path) {
-  const std::string text = Slurp(path);
+  const std::string text = ReadText(path);
   return static_cast<long>(std::count(text.begin(), text.end(), '\n')) - 1;
 }
 

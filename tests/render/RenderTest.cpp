@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // spectrum-render run as a user runs it: tick count, CSV and PNG frames that
 // agree with the tone in the file, and its exit codes.
+#include "Bytes.h"
+#include "Command.h"
 #include "EncodedSound.h"
 #include "FrameName.h"
 #include "Scratch.h"
@@ -26,18 +28,12 @@ struct Outcome {
   std::string Err;
 };
 
-std::string Quote(const std::string& s) {
-  return "'" + s + "'";
-}
-
 Outcome Render(const ScratchDir& dir, const std::string& args) {
   const std::string err = dir.File("stderr.txt");
-  const std::string command = Quote(SPECTRUM_RENDER) + " " + args + " >/dev/null 2>" + Quote(err);
+  const std::string command =
+      ShellQuoted(SPECTRUM_RENDER) + " " + args + " >/dev/null 2>" + ShellQuoted(err);
   const int status = std::system(command.c_str());
-  std::ifstream in(err);
-  std::stringstream text;
-  text << in.rdbuf();
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(err)};
 }
 
 std::vector<std::vector<std::string>> ReadCsv(const std::string& path) {
@@ -88,8 +84,9 @@ TEST(SpectrumRender, LevelsAndFramesShowTheTonesBand) {
     WriteSound(audio, {c.Format, c.Rate, c.Channels}, c.Frames, [&](long i, int) {
       return static_cast<float>(0.5 * std::sin(2 * M_PI * kToneHz * i / c.Rate));
     });
-    const Outcome run = Render(dir, "--levels " + Quote(dir.File("levels.csv")) + " --frames " +
-                                        Quote(dir.File("frames")) + " " + Quote(audio));
+    const Outcome run =
+        Render(dir, "--levels " + ShellQuoted(dir.File("levels.csv")) + " --frames " +
+                        ShellQuoted(dir.File("frames")) + " " + ShellQuoted(audio));
     ASSERT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Err, "");
 
@@ -148,7 +145,7 @@ TEST(SpectrumRender, SecondsKeepsTicksUpToThatTime) {
   for (const auto& [seconds, rows] : {std::pair{"0.2", 6}, {"0", 1}, {"0.039", 1}, {"100", 78}}) {
     SCOPED_TRACE(seconds);
     const Outcome run = Render(dir, "--seconds " + std::string(seconds) + " --levels " +
-                                        Quote(dir.File("l.csv")) + " " + Quote(audio));
+                                        ShellQuoted(dir.File("l.csv")) + " " + ShellQuoted(audio));
     ASSERT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(static_cast<int>(ReadCsv(dir.File("l.csv")).size()) - 1, rows);
   }
@@ -165,11 +162,11 @@ TEST(SpectrumRender, UnplayableFileGivesOneLineAndExitOne) {
     std::string Named;
     std::string Reason;
   } cases[] = {
-      {Quote(dir.File("missing.wav")), dir.File("missing.wav"), "No such file or directory"},
-      {Quote(dir.File("junk.mp3")), dir.File("junk.mp3"),
+      {ShellQuoted(dir.File("missing.wav")), dir.File("missing.wav"), "No such file or directory"},
+      {ShellQuoted(dir.File("junk.mp3")), dir.File("junk.mp3"),
        "not an MP3, WAV, AIFF, FLAC, Ogg Vorbis or Opus file"},
-      {Quote(dir.Path().string()), dir.Path().string(), "is a directory"},
-      {"--levels " + Quote(dir.File("no/such/dir/l.csv")) + " " + Quote(tone),
+      {ShellQuoted(dir.Path().string()), dir.Path().string(), "is a directory"},
+      {"--levels " + ShellQuoted(dir.File("no/such/dir/l.csv")) + " " + ShellQuoted(tone),
        dir.File("no/such/dir/l.csv"), "No such file or directory"},
   };
   for (const auto& c : cases) {

@@ -4,6 +4,8 @@
 // LED's colour, and in all of them frame i is at i x 40 ms, the tone lights
 // its band in its tick's frame and the sound is the file's, from time 0; an
 // .mp4 is one plain file with its index first.
+#include "Bytes.h"
+#include "Command.h"
 #include "DecodedVideo.h"
 #include "EncodedSound.h"
 #include "Scratch.h"
@@ -19,7 +21,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sndfile.h>
-#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -37,20 +38,9 @@ constexpr long kTicks = 33;    // ceil((52920 + 2048) / 1764) + 1
 constexpr long kFirstLit = 11; // the first tick whose window reaches the tone
 constexpr int kToneLedY = 50;  // a yellow LED the tone lights, dark in silence
 
-std::string Quote(const std::string& s) {
-  return "'" + s + "'";
-}
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The types of an MP4's top-level boxes, in order.
 std::vector<std::string> TopLevelBoxes(const std::string& path) {
-  const std::string bytes = Slurp(path);
+  const std::string bytes = ReadText(path);
   const auto number = [&bytes](std::size_t at, int length) {
     std::uint64_t value = 0;
     for (int i = 0; i < length; ++i)
@@ -79,10 +69,11 @@ struct Outcome {
 // that runs it, such as timeout).
 Outcome Render(const ScratchDir& dir, const std::string& args, const std::string& prefix = "") {
   const std::string err = dir.File("stderr.txt");
-  const std::string command = "cd " + Quote(dir.Path().string()) + " && " + prefix +
-                              Quote(SPECTRUM_RENDER) + " " + args + " >/dev/null 2>" + Quote(err);
+  const std::string command = "cd " + ShellQuoted(dir.Path().string()) + " && " + prefix +
+                              ShellQuoted(SPECTRUM_RENDER) + " " + args + " >/dev/null 2>" +
+                              ShellQuoted(err);
   const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(err)};
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(err)};
 }
 
 std::string FrameName(const std::string& folder, long tick) {
@@ -168,7 +159,7 @@ TEST_F(VideoOutput, MkvHoldsTheScaledFramesAndTheSoundExactly) {
       }
     }
     if (c.Args.find("--levels big.csv") != std::string::npos) {
-      EXPECT_EQ(Slurp(dir.File("big.csv")), Slurp(dir.File("ref.csv")));
+      EXPECT_EQ(ReadText(dir.File("big.csv")), ReadText(dir.File("ref.csv")));
     }
 
     // The sound: the file's 16-bit samples as 24-bit ones, all of them (up
@@ -257,7 +248,7 @@ TEST_F(VideoOutput, APipeGetsTheWholeVideoAsItIsWritten) {
     const std::string fifo = dir.File(name);
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::string bytes;
-    std::thread reader([&] { bytes = Slurp(fifo); });
+    std::thread reader([&] { bytes = ReadText(fifo); });
     const Outcome run = Render(dir, "--video " + name + " tone.wav", "timeout 30 ");
     // A reader still waiting for a writer (the renderer never opened the
     // pipe) is let go.
@@ -290,12 +281,13 @@ TEST(VideoProgress, OneLineOnATerminalClearedAtTheEnd) {
              [](long i, int) {
                return static_cast<float>(0.3 * std::sin(0.05 * static_cast<double>(i)));
              });
-  const std::string command = "cd " + Quote(dir.Path().string()) + " && script -qec \"" +
-                              Quote(SPECTRUM_RENDER) + " --video v.mp4 long.wav\" /dev/null >" +
-                              Quote(dir.File("tty.txt"));
+  const std::string command = "cd " + ShellQuoted(dir.Path().string()) + " && script -qec \"" +
+                              ShellQuoted(SPECTRUM_RENDER) +
+                              " --video v.mp4 long.wav\" /dev/null >" +
+                              ShellQuoted(dir.File("tty.txt"));
   const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Slurp(dir.File("tty.txt"));
-  const std::string tty = Slurp(dir.File("tty.txt"));
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadText(dir.File("tty.txt"));
+  const std::string tty = ReadText(dir.File("tty.txt"));
   EXPECT_NE(tty.find("%  tick "), std::string::npos) << tty;
   EXPECT_NE(tty.find(" of 1503  "), std::string::npos) << "the tick count estimated: " << tty;
   EXPECT_NE(tty.find(" elapsed  "), std::string::npos) << tty;

@@ -4,6 +4,9 @@
 
 #include <string>
 
+// word as one word of a /bin/sh command, whatever it holds.
+std::string ShellQuoted(const std::string& word);
+
 // Runs command with /bin/sh and returns its standard output (standard error
 // passes through).
 std::string RunCommand(const std::string& command);
