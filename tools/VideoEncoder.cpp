@@ -198,14 +198,13 @@ std::unique_ptr<VideoEncoder> VideoEncoder::Create(const std::string& path,
     url = "pipe:" + std::to_string(fd);
   } else {
     ::close(fd); // libavformat opens it again by name
-    url = "file:" + video->FFile.Path();
     if (mp4) {
       const int fragments = video->FFragments.Create(path, error);
       if (fragments < 0)
         return nullptr;
       ::close(fragments);
-      url = "file:" + video->FFragments.Path();
     }
+    url = "file:" + (mp4 ? video->FFragments.Path() : video->FFile.Path());
   }
   int ret = avformat_alloc_output_context2(&in.Muxer, nullptr, format.Container, url.c_str());
   if (ret < 0 || !in.Muxer) {
