@@ -11,6 +11,7 @@
 #include "PulseConnection.h"
 #include "StreamRegistry.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <string>
@@ -146,6 +147,99 @@ DWORD BASS_ChannelGetData(DWORD handle, void* buffer, DWORD length) {
   if (!stream || !stream->Fft(static_cast<float*>(buffer)))
     return kDataError;
   return static_cast<DWORD>(kFft2048Bins * sizeof(float));
+}
+
+namespace {
+
+// The stream a handle names, after a BASS_StreamPlay; null otherwise.
+PlayingStream* Played(DWORD handle) {
+  PlayingStream* stream = gLibrary ? gLibrary->streams.Find(handle) : nullptr;
+  return stream && stream->ServerStream() ? stream : nullptr;
+}
+
+QWORD Bytes(std::int64_t frames) {
+  return static_cast<QWORD>(frames) * kFrameBytes;
+}
+
+} // namespace
+
+BOOL BASS_StreamFree(HSTREAM handle) {
+  return gLibrary && gLibrary->streams.Remove(handle) ? TRUE : FALSE;
+}
+
+BOOL BASS_ChannelPause(DWORD handle) {
+  PlayingStream* stream = Played(handle);
+  return stream && stream->State() == PlayingStream::Activity::Playing && stream->SetPaused(true)
+             ? TRUE
+             : FALSE;
+}
+
+BOOL BASS_ChannelPlay(DWORD handle, BOOL restart) {
+  PlayingStream* stream = Played(handle);
+  if (!stream)
+    return BASS_StreamPlay(handle, FALSE, 0);
+  if (!restart && !stream->Finished())
+    return stream->SetPaused(false) ? TRUE : FALSE;
+  static_cast<void>(stream->SetPaused(false));
+  std::string error;
+  if (!stream->Seek(0, error)) {
+    PrintAudioError(stream->MediaName() + ": cannot play it again: " + error);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+DWORD BASS_ChannelIsActive(DWORD handle) {
+  PlayingStream* stream = Played(handle);
+  switch (stream ? stream->State() : PlayingStream::Activity::Stopped) {
+  case PlayingStream::Activity::Playing:
+    return kActivePlaying;
+  case PlayingStream::Activity::Paused:
+    return kActivePaused;
+  case PlayingStream::Activity::Stopped:
+    break;
+  }
+  return kActiveStopped;
+}
+
+QWORD BASS_ChannelGetLength(DWORD handle, DWORD mode) {
+  PlayingStream* stream = gLibrary ? gLibrary->streams.Find(handle) : nullptr;
+  if (!stream || mode != kPositionBytes || stream->Length() < 0)
+    return kPositionError;
+  return Bytes(stream->Length());
+}
+
+QWORD BASS_ChannelGetPosition(DWORD handle, DWORD mode) {
+  PlayingStream* stream = gLibrary ? gLibrary->streams.Find(handle) : nullptr;
+  if (!stream || mode != kPositionBytes)
+    return kPositionError;
+  return Bytes(stream->Position());
+}
+
+BOOL BASS_ChannelSetPosition(DWORD handle, QWORD pos, DWORD mode) {
+  PlayingStream* stream = Played(handle);
+  if (!stream || mode != kPositionBytes)
+    return FALSE;
+  const QWORD frames = std::min<QWORD>(pos / kFrameBytes, QWORD{1} << 62);
+  std::string error;
+  if (!stream->Seek(static_cast<std::int64_t>(frames), error)) {
+    PrintAudioError(stream->MediaName() + ": cannot go on from there: " + error);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+double BASS_ChannelBytes2Seconds(DWORD, QWORD pos) {
+  if (!gLibrary || pos == kPositionError)
+    return -1.0;
+  return static_cast<double>(pos / kFrameBytes) / gLibrary->rate;
+}
+
+QWORD BASS_ChannelSeconds2Bytes(DWORD, double seconds) {
+  if (!gLibrary || !(seconds >= 0.0))
+    return 0;
+  const double frames = std::min(seconds * gLibrary->rate, 4.0e18);
+  return Bytes(static_cast<std::int64_t>(frames));
 }
 
 BOOL BASS_Free() {

@@ -42,5 +42,35 @@ BOOL BASS_StreamPlay(HSTREAM handle, BOOL flush, DWORD flags);
 // Only kFft2048Request is served. Returns the bytes written (kFft2048Bins * 4) or
 // kDataError (no such stream, never played, finished, other request).
 DWORD BASS_ChannelGetData(DWORD handle, void* buffer, DWORD length);
+// Stops the stream and releases it; its handle is invalid from then on.
+BOOL BASS_StreamFree(HSTREAM handle);
+
+// What BASS_ChannelIsActive says of a stream.
+inline constexpr DWORD kActiveStopped = 0; // not played yet, played out, or no such stream
+inline constexpr DWORD kActivePlaying = 1;
+inline constexpr DWORD kActivePaused = 3;
+// Positions and lengths count bytes of the output: frames of two 32-bit
+// floats at the BASS_Init rate, from the start of the file.
+inline constexpr DWORD kPositionBytes = 0;
+// What the length and position calls return on failure.
+inline constexpr QWORD kPositionError = ~QWORD{0};
+
+// Pauses a playing stream: the sound server holds it where it is, nothing
+// is heard, and the FFT request gives zeros. False when it is not playing.
+BOOL BASS_ChannelPause(DWORD handle);
+// Plays on from where the stream was paused; restart TRUE, or a stream that
+// has played out, plays it from the start. A stream never played starts.
+BOOL BASS_ChannelPlay(DWORD handle, BOOL restart);
+DWORD BASS_ChannelIsActive(DWORD handle);
+// The file's length; kPositionError when the file does not tell it.
+QWORD BASS_ChannelGetLength(DWORD handle, DWORD mode);
+// Where the listener is now, as the sound server's clock says.
+QWORD BASS_ChannelGetPosition(DWORD handle, DWORD mode);
+// Plays on from pos, paused or not as before; a position past the end is
+// the end, and the stream then plays out as at the end of the file.
+BOOL BASS_ChannelSetPosition(DWORD handle, QWORD pos, DWORD mode);
+double BASS_ChannelBytes2Seconds(DWORD handle, QWORD pos);
+QWORD BASS_ChannelSeconds2Bytes(DWORD handle, double seconds);
+
 // Stops output promptly, releases every stream and the server connection.
 BOOL BASS_Free();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 class Decoder {
 public:
@@ -12,6 +13,12 @@ public:
   // returns how many; 0 at the end or after a read error. Values are as the
   // file holds them: floats may be out of range or not finite.
   [[nodiscard]] virtual std::size_t Read(float* out, std::size_t frames) = 0;
+  // Goes to frame (at Rate(), from the file's first frame heard) so the next
+  // Read starts there. False when the file cannot go there (past its end,
+  // or not seekable); Read then gives nothing.
+  [[nodiscard]] virtual bool Seek(std::int64_t frame) = 0;
+  // Frames in the file at Rate(); -1 when not known.
+  virtual std::int64_t Length() const = 0;
   virtual int Rate() const = 0;     // Hz, > 0
   virtual int Channels() const = 0; // >= 1
 };

@@ -84,3 +84,9 @@ void FrameQueue::Close() {
   }
   FChanged.notify_all();
 }
+
+void FrameQueue::Reset() {
+  std::lock_guard lock(FMutex);
+  FHead = FCount = FKept = 0;
+  FEnded = FClosed = false;
+}

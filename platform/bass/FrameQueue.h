@@ -6,7 +6,7 @@
 //
 // Threads: the decode thread pushes (and may wait for room); the server's
 // write callback pops and never waits for the decoder; the caller's thread
-// rewinds while no server stream pops. One mutex guards the ring and is held
+// rewinds and resets while no server stream pops. One mutex guards the ring and is held
 // only to copy in or out; it is the last lock taken (see PlayingStream.h).
 #pragma once
 
@@ -45,6 +45,9 @@ public:
 
   // Wakes and refuses the decode side, for shutting down.
   void Close();
+  // Empties the queue, kept frames included, and opens it again: for a
+  // seek, while neither side runs.
+  void Reset();
 
 private:
   std::size_t RoomLocked() const;

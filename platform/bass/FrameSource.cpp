@@ -154,6 +154,32 @@ std::size_t FrameSource::Read(float* out, std::size_t frames) {
   return FImpl->Resampler ? FImpl->ReadResampled(out, frames) : FImpl->ReadDirect(out, frames);
 }
 
+namespace {
+
+// frames at rate from, as frames at rate to (rounded down).
+std::int64_t AtRate(std::int64_t frames, int from, int to) {
+  return frames / from * to + frames % from * to / from;
+}
+
+} // namespace
+
+bool FrameSource::Seek(std::int64_t frame) {
+  Impl& impl = *FImpl;
+  const int fileRate = impl.Decoded->Rate();
+  const bool there = impl.Decoded->Seek(AtRate(frame, impl.OutputRate, fileRate));
+  impl.DecoderDone = !there;
+  impl.Finished = !there;
+  impl.PendingFirst = impl.PendingCount = 0;
+  if (impl.Resampler)
+    impl.Resampler->Reset();
+  return there;
+}
+
+std::int64_t FrameSource::Length() const {
+  const std::int64_t frames = FImpl->Decoded->Length();
+  return frames < 0 ? -1 : AtRate(frames, FImpl->Decoded->Rate(), FImpl->OutputRate);
+}
+
 int FrameSource::OutputRate() const {
   return FImpl->OutputRate;
 }

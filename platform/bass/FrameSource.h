@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,14 @@ public:
   // Writes up to frames frames (kFrameChannels interleaved floats each) and returns
   // how many; 0 once the file is exhausted or a read error has ended it.
   [[nodiscard]] std::size_t Read(float* out, std::size_t frames);
+
+  // Goes to frame (at the output rate) so the next Read starts there, through
+  // the decoder's own seeking, with the resampler started afresh. A frame
+  // past the end leaves nothing to read; false then, and when the file
+  // cannot seek.
+  [[nodiscard]] bool Seek(std::int64_t frame);
+  // Frames at the output rate; -1 when the file does not say.
+  std::int64_t Length() const;
 
   int OutputRate() const;
   int FileRate() const;

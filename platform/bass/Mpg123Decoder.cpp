@@ -17,11 +17,12 @@ ssize_t ReadBytes(void* user, void* buffer, size_t size) {
   return static_cast<ssize_t>(static_cast<ByteSource*>(user)->Read(buffer, size));
 }
 
-off_t Seek(void* user, off_t offset, int whence) {
+off_t SeekBytes(void* user, off_t offset, int whence) {
   return static_cast<off_t>(static_cast<ByteSource*>(user)->Seek(offset, whence));
 }
 
 constexpr int kMaxIdleCalls = 1000;
+constexpr long kSeekPrimingFrames = 8;
 
 std::string Reason(const char* what) {
   return std::string("bad MP3 file: ") + what;
@@ -44,6 +45,10 @@ std::unique_ptr<Mpg123Decoder> Mpg123Decoder::Open(ByteSource& bytes, std::strin
 
   mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS | MPG123_SKIP_ID3V2, 0);
   mpg123_param(handle, MPG123_REMOVE_FLAGS, MPG123_AUTO_RESAMPLE, 0);
+  // A seek decodes this many frames before the one it lands in, unheard: a
+  // frame may take its data from the frames before it (up to 511 bytes back,
+  // several frames at the low rates of a VBR file's quiet parts).
+  mpg123_param(handle, MPG123_PREFRAMES, kSeekPrimingFrames, 0);
   // Float output at the stream's own rate and channel count, whatever they are.
   mpg123_format_none(handle);
   const long* rates = nullptr;
@@ -52,7 +57,7 @@ std::unique_ptr<Mpg123Decoder> Mpg123Decoder::Open(ByteSource& bytes, std::strin
   for (size_t i = 0; i < rateCount; ++i)
     mpg123_format(handle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
 
-  if (mpg123_replace_reader_handle(handle, ReadBytes, Seek, nullptr) != MPG123_OK ||
+  if (mpg123_replace_reader_handle(handle, ReadBytes, SeekBytes, nullptr) != MPG123_OK ||
       mpg123_open_handle(handle, &bytes) != MPG123_OK) {
     error = Reason(mpg123_strerror(handle));
     return nullptr;
@@ -70,6 +75,10 @@ std::unique_ptr<Mpg123Decoder> Mpg123Decoder::Open(ByteSource& bytes, std::strin
   }
   decoder->FRate = static_cast<int>(rate);
   decoder->FChannels = channels;
+  // From the Xing/LAME header where there is one (exact then, gapless),
+  // else estimated from the size; made exact by the first seek's scan.
+  const off_t length = mpg123_length(handle);
+  decoder->FLength = length >= 0 ? static_cast<std::int64_t>(length) : -1;
   return decoder;
 }
 
@@ -78,6 +87,21 @@ Mpg123Decoder::~Mpg123Decoder() {
     mpg123_close(FHandle);
     mpg123_delete(FHandle);
   }
+}
+
+bool Mpg123Decoder::Seek(std::int64_t frame) {
+  if (!FScanned) {
+    FScanned = true;
+    if (mpg123_scan(FHandle) == MPG123_OK) {
+      const off_t length = mpg123_length(FHandle);
+      FLength = length >= 0 ? static_cast<std::int64_t>(length) : FLength;
+    }
+  }
+  // The offsets are gapless ones: sample 0 is the first after the encoder's
+  // delay, as Read gives them.
+  FEnded = frame < 0 || (FLength >= 0 && frame > FLength) ||
+           mpg123_seek(FHandle, static_cast<off_t>(frame), SEEK_SET) < 0;
+  return !FEnded;
 }
 
 std::size_t Mpg123Decoder::Read(float* out, std::size_t frames) {

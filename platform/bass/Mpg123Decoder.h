@@ -19,6 +19,10 @@ public:
   ~Mpg123Decoder() override;
 
   [[nodiscard]] std::size_t Read(float* out, std::size_t frames) override;
+  // The first seek scans the whole file once, so that every frame's place
+  // is known (VBR too) and the seek lands on the sample asked for.
+  [[nodiscard]] bool Seek(std::int64_t frame) override;
+  std::int64_t Length() const override { return FLength; }
   int Rate() const override { return FRate; }
   int Channels() const override { return FChannels; }
 
@@ -28,5 +32,7 @@ private:
   mpg123_handle_struct* FHandle = nullptr;
   int FRate = 0;
   int FChannels = 0;
-  bool FEnded = false; // the stream ended or changed its rate or channels
+  std::int64_t FLength = -1; // frames, without the encoder's delay and padding
+  bool FScanned = false;     // the whole file has been indexed
+  bool FEnded = false;       // the stream ended or changed its rate or channels
 };

@@ -54,3 +54,8 @@ void OutputHistory::Rewind(std::int64_t position) {
   std::lock_guard lock(FMutex);
   FWritten = std::clamp(position, FKeptFrom, FWritten);
 }
+
+void OutputHistory::Restart(std::int64_t position) {
+  std::lock_guard lock(FMutex);
+  FWritten = FKeptFrom = position;
+}

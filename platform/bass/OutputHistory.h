@@ -27,6 +27,9 @@ public:
   // Forgets what was appended from position on (never what is no longer
   // kept), so the next Append lands there: for frames handed again.
   void Rewind(std::int64_t position);
+  // Forgets everything: the next Append lands at position, and nothing
+  // before it is kept (it reads as silence). For a seek.
+  void Restart(std::int64_t position);
 
 private:
   const std::size_t FCapacity; // frames kept

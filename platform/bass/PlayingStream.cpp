@@ -33,7 +33,7 @@ PlayingStream::PlayingStream(std::unique_ptr<FrameSource> source, std::string me
     : FSource(std::move(source)), FMediaName(std::move(mediaName)), FRate(rate),
       FQueue(Frames(rate, kQueueMs), Frames(rate, kUnheardMs)),
       FHistory(static_cast<std::size_t>(rate) * kHistorySeconds + Analyser::kSize),
-      FWindow(Analyser::kSize) {}
+      FWindow(Analyser::kSize), FLead(Analyser::kSize * kFrameChannels) {}
 
 PlayingStream::~PlayingStream() {
   FServer.reset();
@@ -41,21 +41,27 @@ PlayingStream::~PlayingStream() {
 }
 
 std::unique_ptr<PulseStream> PlayingStream::NewServerStream() {
-  return std::make_unique<PulseStream>(
+  auto stream = std::make_unique<PulseStream>(
       *FConnection, FRate, [this](float* out, std::size_t frames) { Feed(out, frames); });
+  if (FPaused)
+    stream->SetCorked(true);
+  return stream;
+}
+
+void PlayingStream::StartDecoding() {
+  FDecoder = std::make_unique<DecodeThread>(*FSource, FQueue);
+  // The server starts playing once its first request is filled. Best
+  // effort: a slow decoder only means the first frames are silence.
+  static_cast<void>(
+      FQueue.WaitForFill(Frames(FRate, PulseStream::kTargetLatencyMs), kPrefillTimeoutMs));
 }
 
 bool PlayingStream::Play(PulseConnection& connection, std::string& error) {
   if (FServer)
     return true;
   FConnection = &connection;
-  if (!FDecoder) {
-    FDecoder = std::make_unique<DecodeThread>(*FSource, FQueue);
-    // The server starts playing once its first request is filled. Best
-    // effort: a slow decoder only means the first frames are silence.
-    static_cast<void>(
-        FQueue.WaitForFill(Frames(FRate, PulseStream::kTargetLatencyMs), kPrefillTimeoutMs));
-  }
+  if (!FDecoder)
+    StartDecoding();
   auto server = NewServerStream();
   if (!server->Start(FMediaName, error))
     return false;
@@ -107,6 +113,10 @@ bool PlayingStream::Fft(float* out) {
   const PulseStream::Position at = FServer->Where();
   if (at.state == PulseStream::State::Starting)
     return false; // the meter stays at rest until the new stream runs
+  if (FPaused && at.state == PulseStream::State::Playing) {
+    std::fill(out, out + Analyser::kBins, 0.0f); // nothing is heard
+    return true;
+  }
   const std::int64_t heard = FBase + at.heard;
   const std::int64_t end = FEnd;
   // The meter sinks to rest: nothing will be heard any more (or not until
@@ -117,7 +127,7 @@ bool PlayingStream::Fft(float* out) {
       FLost = true;
     } else {
       FFinished = true;
-      FServer->Cork();
+      FServer->SetCorked(true);
     }
     return true;
   }
@@ -140,4 +150,81 @@ bool PlayingStream::Fft(float* out) {
   FHistory.CopyWindow(heard, FWindow.data(), Analyser::kSize);
   FAnalyser.Magnitudes(FWindow.data(), out);
   return true;
+}
+
+bool PlayingStream::SetPaused(bool paused) {
+  if (!FServer || FFinished)
+    return false;
+  if (FPaused != paused) {
+    FPaused = paused;
+    FPausedAt = -1;
+    FServer->SetCorked(paused);
+    // The position stood still while paused; it is not a suspended sink.
+    FHeardMovedAt = std::chrono::steady_clock::now();
+  }
+  return true;
+}
+
+bool PlayingStream::Seek(std::int64_t frame, std::string& error) {
+  if (!FServer) {
+    error = "it is not playing";
+    return false;
+  }
+  const std::int64_t length = FSource->Length();
+  frame = std::max<std::int64_t>(0, length >= 0 ? std::min(frame, length) : frame);
+  // Nothing feeds and nothing decodes from here until the new stream asks.
+  FServer.reset();
+  FDecoder.reset();
+  FQueue.Reset();
+  // The window the meter reads ends where the listener is: the frames of the
+  // file just before the new place, never what was heard before the seek.
+  const std::int64_t lead = std::min<std::int64_t>(frame, Analyser::kSize);
+  FHistory.Restart(frame - lead);
+  if (FSource->Seek(frame - lead)) {
+    const std::size_t got = FSource->Read(FLead.data(), static_cast<std::size_t>(lead));
+    for (std::size_t done = 0; done < got;) {
+      const std::size_t step = std::min(kMixFrames, got - done);
+      MixToMono(FLead.data() + done * kFrameChannels, step, kFrameChannels, FMono);
+      FHistory.Append(FMono, step);
+      done += step;
+    }
+  }
+  FFed = FHistory.Written(); // frame, or the end when the file was shorter
+  FEnd = -1;
+  FBase = FLastHeard = FFed;
+  FFinished = FLost = false;
+  FPausedAt = FPaused ? FFed : -1;
+  StartDecoding();
+  FServer = NewServerStream();
+  FHeardMovedAt = std::chrono::steady_clock::now();
+  return FServer->Start(FMediaName, error);
+}
+
+std::int64_t PlayingStream::Position() {
+  if (!FServer)
+    return 0;
+  const std::int64_t end = FEnd;
+  if (FFinished)
+    return end >= 0 ? end : FLastHeard;
+  if (FPaused && FPausedAt >= 0)
+    return FPausedAt;
+  const PulseStream::Position at = FServer->Where();
+  if (at.state != PulseStream::State::Playing)
+    return FLastHeard;
+  std::int64_t heard = std::max<std::int64_t>(0, FBase + at.heard);
+  const std::int64_t last = end >= 0 ? end : FSource->Length();
+  return last >= 0 ? std::min(heard, last) : heard;
+}
+
+std::int64_t PlayingStream::Length() const {
+  return FSource->Length();
+}
+
+PlayingStream::Activity PlayingStream::State() {
+  if (!FServer || FFinished)
+    return Activity::Stopped;
+  if (FPaused)
+    return Activity::Paused;
+  const std::int64_t end = FEnd;
+  return end >= 0 && Position() >= end ? Activity::Stopped : Activity::Playing;
 }

@@ -5,7 +5,7 @@
 // their mono mix in the history; the FFT request reads the window the
 // listener hears now out of that history. When the file ends, when the FFT
 // request starts failing, and when the stream starts again on a server that
-// came back, are decided here.
+// came back, are decided here, and so are pausing and seeking.
 //
 // Threads: the caller's thread makes every call. Feed runs on the loop's
 // thread with the loop locked, for as long as FServer exists; FFed is
@@ -66,6 +66,26 @@ public:
   // the stream on from the frame last heard. False when never played.
   [[nodiscard]] bool Fft(float* out);
 
+  // Pauses (the server's stream corked: the listener hears nothing, the
+  // meter gets zeros) or plays on from the same frame. False when not
+  // playing: never played, or played out.
+  [[nodiscard]] bool SetPaused(bool paused);
+  // Plays on from frame (at the output rate; past the end: the end, which
+  // then plays out as at the end of the file). What was queued is dropped,
+  // decoding restarts at the new frame, and the FFT window holds what comes
+  // before it in the file, as if it had been heard. Paused stays paused.
+  // False with a reason when the server would not start the stream again
+  // (it is then played on when a server is back, as after losing one).
+  [[nodiscard]] bool Seek(std::int64_t frame, std::string& error);
+  // The frame the listener hears now (at the output rate), within the file.
+  [[nodiscard]] std::int64_t Position();
+  // Frames at the output rate; -1 when the file does not say.
+  std::int64_t Length() const;
+  enum class Activity { Stopped, Playing, Paused };
+  // Stopped: never played, or the file has played out.
+  [[nodiscard]] Activity State();
+  bool Finished() const { return FFinished; }
+
   const std::string& MediaName() const { return FMediaName; }
   // The stream on the server; null until played.
   PulseStream* ServerStream() const { return FServer.get(); }
@@ -79,7 +99,10 @@ private:
   // Makes a new stream on the connection, fed again from the frame last
   // heard, without waiting for the server to run it.
   void Resume();
+  // A stream on the connection, corked when paused; not started.
   std::unique_ptr<PulseStream> NewServerStream();
+  // Starts the decode thread and waits (bounded) for the server's first request's worth.
+  void StartDecoding();
 
   std::unique_ptr<FrameSource> FSource;
   const std::string FMediaName;
@@ -88,6 +111,7 @@ private:
   OutputHistory FHistory;
   Analyser FAnalyser;
   std::vector<float> FWindow;         // Analyser::kSize mono frames, for Fft
+  std::vector<float> FLead;           // Analyser::kSize frames, for Seek
   float FMono[kMixFrames];            // for Feed
   std::int64_t FFed = 0;              // frames handed to the server's streams
   std::atomic<std::int64_t> FEnd{-1}; // frame at which the file's frames ended, -1 while unknown
@@ -97,6 +121,11 @@ private:
   std::chrono::steady_clock::time_point FHeardMovedAt; // when FLastHeard last changed
   bool FFinished = false;                              // the meter rests for good
   bool FLost = false;                                  // the meter rests until a server is back
+  bool FPaused = false;
+  // While paused: the frame the listener stopped at, or -1 for the server's
+  // clock to tell (it stands once the server has corked the stream). A
+  // stream started corked would let its clock run ahead a few ms.
+  std::int64_t FPausedAt = -1;
   PulseConnection* FConnection = nullptr;
   std::unique_ptr<DecodeThread> FDecoder;
   std::unique_ptr<PulseStream> FServer; // last: it goes first

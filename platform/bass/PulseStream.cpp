@@ -104,7 +104,8 @@ bool PulseStream::Connect([[maybe_unused]] const PulseLock& held, const std::str
           pa_usec_to_bytes(static_cast<pa_usec_t>(kRefillMs) * PA_USEC_PER_MSEC, &sampleFormat)),
       unset};
   const auto flags = static_cast<pa_stream_flags_t>(
-      PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
+      PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY |
+      (FCorked ? PA_STREAM_START_CORKED : 0));
   if (pa_stream_connect_playback(FStream, nullptr, &attr, flags, nullptr, nullptr) < 0) {
     error = "the sound server refused the stream: " + FConnection.LastError();
     pa_stream_set_write_callback(FStream, nullptr, nullptr);
@@ -131,7 +132,7 @@ PulseStream::Position PulseStream::Where() {
     return position;
   }
   position.state = State::Playing;
-  position.stalled = Stalled();
+  position.stalled = !FCorked && Stalled();
   pa_usec_t latency = 0;
   int negative = 0;
   if (pa_stream_get_latency(FStream, &latency, &negative) < 0)
@@ -172,11 +173,15 @@ std::int64_t PulseStream::ServerPlayedFrames() {
   return static_cast<std::int64_t>(played * static_cast<pa_usec_t>(FRate) / PA_USEC_PER_SEC);
 }
 
-void PulseStream::Cork() {
+void PulseStream::SetCorked(bool corked) {
   PulseLock lock(FConnection.Loop());
+  FCorked = corked;
+  // Quiet while corked is no sign of a frozen server: the quiet time starts
+  // again now.
+  FHeardFromAt = std::chrono::steady_clock::now();
   if (!FStream || pa_stream_get_state(FStream) != PA_STREAM_READY)
-    return;
-  if (pa_operation* operation = pa_stream_cork(FStream, 1, nullptr, nullptr))
+    return; // Connect starts it corked
+  if (pa_operation* operation = pa_stream_cork(FStream, corked ? 1 : 0, nullptr, nullptr))
     pa_operation_unref(operation);
 }
 

@@ -85,8 +85,11 @@ public:
   // What the server itself reports as played (its interpolated clock),
   // frames; -1 while it has reported nothing.
   [[nodiscard]] std::int64_t ServerPlayedFrames();
-  // Pauses the stream once nothing is left to hear.
-  void Cork();
+  // Corked, the server holds the stream where it is: it plays nothing, asks
+  // for nothing, and the heard position stands still, to go on from the
+  // same frame when uncorked. Before Start, the stream starts so. A corked
+  // stream is quiet by design and never counts as stalled.
+  void SetCorked(bool corked);
 
 private:
   [[nodiscard]] bool Connect(const PulseLock& held, const std::string& mediaName,
@@ -105,6 +108,7 @@ private:
   std::string FMediaName;
   unsigned FGeneration = 0;
   bool FRunning = false;     // READY now; guarded by the loop lock
+  bool FCorked = false;      // as last asked; guarded by the loop lock
   std::int64_t FWritten = 0; // frames handed to the server
   // Where()'s question to the server, until it is answered, and when it
   // went out; guarded by the loop lock.

@@ -98,6 +98,7 @@ std::unique_ptr<SndfileDecoder> SndfileDecoder::Open(ByteSource& bytes, FileLayo
   }
   decoder->FRate = info.samplerate;
   decoder->FChannels = info.channels;
+  decoder->FLength = info.frames >= 0 && info.frames < SF_COUNT_MAX ? info.frames : -1;
   decoder->FRightThird = FrontRightThird(kind, info.channels);
   return decoder;
 }
@@ -107,7 +108,14 @@ SndfileDecoder::~SndfileDecoder() {
     sf_close(FFile);
 }
 
+bool SndfileDecoder::Seek(std::int64_t frame) {
+  FEnded = frame < 0 || (FLength >= 0 && frame > FLength) || sf_seek(FFile, frame, SEEK_SET) < 0;
+  return !FEnded;
+}
+
 std::size_t SndfileDecoder::Read(float* out, std::size_t frames) {
+  if (FEnded)
+    return 0;
   const sf_count_t n = sf_readf_float(FFile, out, static_cast<sf_count_t>(frames));
   if (n <= 0)
     return 0;

@@ -43,3 +43,7 @@ std::size_t SoxrResampler::Flush(float* out, std::size_t outFrames) {
     return 0;
   return made;
 }
+
+void SoxrResampler::Reset() {
+  soxr_clear(FSoxr);
+}

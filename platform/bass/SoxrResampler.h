@@ -26,6 +26,8 @@ public:
   // After the last input: writes what is still held back, returns how many
   // frames; 0 once all is out.
   [[nodiscard]] std::size_t Flush(float* out, std::size_t outFrames);
+  // Forgets all input, as if new: for input that jumps (a seek).
+  void Reset();
 
 private:
   SoxrResampler() = default;

@@ -23,3 +23,7 @@ PlayingStream* StreamRegistry::Find(HSTREAM handle) const {
   auto found = FStreams.find(handle);
   return found == FStreams.end() ? nullptr : found->second.get();
 }
+
+bool StreamRegistry::Remove(HSTREAM handle) {
+  return FStreams.erase(handle) != 0;
+}

@@ -20,6 +20,8 @@ public:
   HSTREAM Add(std::unique_ptr<PlayingStream> stream);
   // Null for 0 and for handles not (or no longer) held.
   [[nodiscard]] PlayingStream* Find(HSTREAM handle) const;
+  // Releases the stream; false when the handle names none.
+  bool Remove(HSTREAM handle);
 
 private:
   std::map<HSTREAM, std::unique_ptr<PlayingStream>> FStreams;
