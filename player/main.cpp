@@ -5,6 +5,7 @@
 #include "Bass.h"
 #include "DesktopId.h"
 #include "PlayerArguments.h"
+#include "PlayerControls.h"
 #include "Unit1.h"
 
 #include <cstdlib>
@@ -24,5 +25,6 @@ int main(int argc, char** argv) {
   setenv("QT_XCB_NO_MITSHM", "1", 0);
   Application->Initialize();
   Application->CreateForm(Form1);
+  new PlayerControls(*Form1); // the window owns it
   return Application->Run();
 }

@@ -300,7 +300,7 @@ expect_meter() {
 press() {
     if [ "$E2E_DISPLAY" = x11 ]; then xdotool key "$1"; return; fi
     case "$1" in
-        ctrl+?) wtype -k Shift_L -s 300 -M ctrl -k "${1#ctrl+}" -m ctrl ;;
+        ctrl+* | shift+*) wtype -k Shift_L -s 300 -M "${1%%+*}" -k "${1#*+}" -m "${1%%+*}" ;;
         *) wtype -k Shift_L -s 300 -k "$1" ;;
     esac
 }

@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window's player controls, on the audio library's channel calls.
+#include "PlayerControls.h"
+
+#include "FileDrop.h"
+#include "KeyShortcut.h"
+#include "Unit1.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The dialog's third choice: every format the audio library plays, told by
+// the names such files usually have.
+constexpr const char* kEveryFormat =
+    "|Audio files|*.mp3;*.wav;*.aif;*.aiff;*.aifc;*.flac;*.ogg;*.oga;*.opus";
+
+QString NameOf(const std::string& nameOnDisk) {
+  return QFileInfo(QFile::decodeName(QByteArray::fromStdString(nameOnDisk))).fileName();
+}
+
+// "m:ss", or "h:mm:ss" from an hour on.
+QString Clock(double seconds) {
+  const auto whole = static_cast<long long>(std::max(0.0, seconds));
+  const auto two = [](long long n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+  if (whole < 3600)
+    return QStringLiteral("%1:%2").arg(whole / 60).arg(two(whole % 60));
+  return QStringLiteral("%1:%2:%3").arg(whole / 3600).arg(two(whole / 60 % 60), two(whole % 60));
+}
+
+} // namespace
+
+PlayerControls::PlayerControls(TForm1& form) : QObject(&form), FForm(form) {
+  AddKeyShortcut(form, "Space", [this] { PauseOrPlay(); });
+  AddKeyShortcut(form, "Left", [this] { SeekBy(-kSeekSeconds); });
+  AddKeyShortcut(form, "Right", [this] { SeekBy(kSeekSeconds); });
+  AddKeyShortcut(form, "Shift+Left", [this] { SeekBy(-kLongSeekSeconds); });
+  AddKeyShortcut(form, "Shift+Right", [this] { SeekBy(kLongSeekSeconds); });
+  AddKeyShortcut(form, "Home", [this] { SeekTo(0.0); });
+  AddKeyShortcut(form, "Ctrl+O", [this] { OpenAnother(); });
+  AcceptFileDrops(form, [this](const std::string& nameOnDisk) { PlayFile(nameOnDisk); });
+  // After the two choices the window was designed with, in their order.
+  form.OpenDialog1->SetFilter(form.OpenDialog1->Filter() + QLatin1String(kEveryFormat));
+  form.PaintBox1->setAccessibleName(QStringLiteral("Spectrum meter"));
+  FTitle = NameOf(FileFromCommandLine.empty() ? form.OpenDialog1->FileNameOnDisk()
+                                              : FileFromCommandLine);
+  connect(&FSayTimer, &QTimer::timeout, this, [this] { SayWhatPlays(); });
+  FSayTimer.start(kSayPositionMs);
+  SayWhatPlays();
+}
+
+void PlayerControls::PauseOrPlay() {
+  if (BASS_ChannelIsActive(Stream) == kActivePlaying)
+    Pause();
+  else
+    Play();
+}
+
+void PlayerControls::Pause() {
+  BASS_ChannelPause(Stream);
+  SayWhatPlays();
+}
+
+void PlayerControls::Play() {
+  // Played out (or never started): from the start.
+  BASS_ChannelPlay(Stream, BASS_ChannelIsActive(Stream) == kActiveStopped ? TRUE : FALSE);
+  SayWhatPlays();
+}
+
+double PlayerControls::PositionSeconds() const {
+  return BASS_ChannelBytes2Seconds(Stream, BASS_ChannelGetPosition(Stream, kPositionBytes));
+}
+
+double PlayerControls::LengthSeconds() const {
+  return BASS_ChannelBytes2Seconds(Stream, BASS_ChannelGetLength(Stream, kPositionBytes));
+}
+
+void PlayerControls::SeekBy(double seconds) {
+  const double now = PositionSeconds();
+  if (now >= 0)
+    SeekTo(now + seconds);
+}
+
+void PlayerControls::SeekTo(double seconds) {
+  BASS_ChannelSetPosition(Stream, BASS_ChannelSeconds2Bytes(Stream, std::max(0.0, seconds)),
+                          kPositionBytes);
+  SayWhatPlays();
+}
+
+void PlayerControls::OpenAnother() {
+  if (FForm.OpenDialog1->Execute())
+    PlayFile(FForm.OpenDialog1->FileNameOnDisk());
+}
+
+void PlayerControls::PlayFile(const std::string& nameOnDisk) {
+  BASS_StreamFree(Stream);
+  Stream = BASS_StreamCreateFile(FALSE, nameOnDisk.c_str(), 0, 0, 0);
+  BASS_StreamPlay(Stream, FALSE, 0);
+  // The FFT request leaves the buffer as it was when it fails: from an
+  // unplayable file the meter sinks to rest instead of holding the last
+  // file's picture.
+  std::fill(std::begin(FFTData), std::end(FFTData), 0.0f);
+  FTitle = NameOf(nameOnDisk);
+  SayWhatPlays();
+}
+
+void PlayerControls::SayWhatPlays() {
+  QString text = FTitle;
+  const double length = LengthSeconds();
+  if (Stream != 0) {
+    text += u'\n' + Clock(PositionSeconds());
+    if (length >= 0)
+      text += QStringLiteral(" / ") + Clock(length);
+    if (BASS_ChannelIsActive(Stream) == kActivePaused)
+      text += QStringLiteral(" (paused)");
+  }
+  if (FForm.toolTip() != text) {
+    FForm.setToolTip(text);
+    FForm.setAccessibleDescription(text);
+  }
+}
