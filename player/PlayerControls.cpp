@@ -2,12 +2,16 @@
 // The window's player controls, on the audio library's channel calls.
 #include "PlayerControls.h"
 
+#include "DesktopId.h"
 #include "FileDrop.h"
 #include "KeyShortcut.h"
+#include "MediaControls.h"
 #include "Unit1.h"
 
+#include <QDBusObjectPath>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -46,10 +50,69 @@ PlayerControls::PlayerControls(TForm1& form) : QObject(&form), FForm(form) {
   // After the two choices the window was designed with, in their order.
   form.OpenDialog1->SetFilter(form.OpenDialog1->Filter() + QLatin1String(kEveryFormat));
   form.PaintBox1->setAccessibleName(QStringLiteral("Spectrum meter"));
-  FTitle = NameOf(FileFromCommandLine.empty() ? form.OpenDialog1->FileNameOnDisk()
-                                              : FileFromCommandLine);
+  FFile = FileFromCommandLine.empty() ? form.OpenDialog1->FileNameOnDisk() : FileFromCommandLine;
+  FTitle = NameOf(FFile);
+  StartMediaControls();
   connect(&FSayTimer, &QTimer::timeout, this, [this] { SayWhatPlays(); });
   FSayTimer.start(kSayPositionMs);
+  SayWhatPlays();
+}
+
+void PlayerControls::StartMediaControls() {
+  constexpr double kUs = 1e6;
+  MediaPlayerCalls calls;
+  calls.PlayPause = [this] { PauseOrPlay(); };
+  calls.Play = [this] { Play(); };
+  calls.Pause = [this] { Pause(); };
+  calls.Stop = [this] { Stop(); };
+  calls.Raise = [this] {
+    FForm.show();
+    FForm.raise();
+    FForm.activateWindow();
+  };
+  calls.Quit = [this] { FForm.close(); };
+  calls.SeekBy = [this](std::int64_t us) { SeekBy(static_cast<double>(us) / kUs); };
+  calls.SeekTo = [this](std::int64_t us) { SeekTo(static_cast<double>(us) / kUs); };
+  calls.OpenFile = [this](const std::string& name) { PlayFile(name); };
+  calls.Status = [this] { return Status(); };
+  calls.PositionUs = [this] {
+    return static_cast<std::int64_t>(std::max(0.0, PositionSeconds()) * kUs);
+  };
+  calls.Metadata = [this] { return Metadata(); };
+  FMedia = MediaControls::Start(FForm, QStringLiteral("spectrum"), QStringLiteral("Spectrum"),
+                                QString::fromLatin1(kDesktopId), std::move(calls));
+}
+
+QString PlayerControls::Status() const {
+  const DWORD active = BASS_ChannelIsActive(Stream);
+  if (active == kActivePlaying)
+    return QStringLiteral("Playing");
+  return active == kActivePaused && !FStopped ? QStringLiteral("Paused")
+                                              : QStringLiteral("Stopped");
+}
+
+QVariantMap PlayerControls::Metadata() const {
+  QVariantMap metadata;
+  metadata.insert(QStringLiteral("mpris:trackid"),
+                  QVariant::fromValue(QDBusObjectPath(
+                      QStringLiteral("/io/github/spectrum_meter/Spectrum/Track/%1").arg(FTrack))));
+  if (!FFile.empty()) {
+    const QString path = QFile::decodeName(QByteArray::fromStdString(FFile));
+    metadata.insert(QStringLiteral("xesam:url"),
+                    QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString());
+  }
+  metadata.insert(QStringLiteral("xesam:title"), FTitle);
+  const double length = LengthSeconds();
+  if (length >= 0)
+    metadata.insert(QStringLiteral("mpris:length"), static_cast<qlonglong>(length * 1e6));
+  return metadata;
+}
+
+void PlayerControls::Stop() {
+  if (BASS_ChannelIsActive(Stream) == kActivePlaying)
+    BASS_ChannelPause(Stream);
+  BASS_ChannelSetPosition(Stream, 0, kPositionBytes);
+  FStopped = true;
   SayWhatPlays();
 }
 
@@ -66,6 +129,7 @@ void PlayerControls::Pause() {
 }
 
 void PlayerControls::Play() {
+  FStopped = false;
   // Played out (or never started): from the start.
   BASS_ChannelPlay(Stream, BASS_ChannelIsActive(Stream) == kActiveStopped ? TRUE : FALSE);
   SayWhatPlays();
@@ -88,6 +152,8 @@ void PlayerControls::SeekBy(double seconds) {
 void PlayerControls::SeekTo(double seconds) {
   BASS_ChannelSetPosition(Stream, BASS_ChannelSeconds2Bytes(Stream, std::max(0.0, seconds)),
                           kPositionBytes);
+  if (FMedia)
+    FMedia->Seeked(static_cast<std::int64_t>(std::max(0.0, PositionSeconds()) * 1e6));
   SayWhatPlays();
 }
 
@@ -104,7 +170,10 @@ void PlayerControls::PlayFile(const std::string& nameOnDisk) {
   // unplayable file the meter sinks to rest instead of holding the last
   // file's picture.
   std::fill(std::begin(FFTData), std::end(FFTData), 0.0f);
+  FFile = nameOnDisk;
   FTitle = NameOf(nameOnDisk);
+  ++FTrack;
+  FStopped = false;
   SayWhatPlays();
 }
 
@@ -122,4 +191,6 @@ void PlayerControls::SayWhatPlays() {
     FForm.setToolTip(text);
     FForm.setAccessibleDescription(text);
   }
+  if (FMedia)
+    FMedia->Changed();
 }

@@ -4,15 +4,18 @@
 // 30 s, Home goes to the start, Ctrl+O plays another file), a file dropped
 // on it, and what is playing said in its tooltip and accessible
 // description. The meter itself is left to the window's tick: it follows
-// what is heard, so it sinks to rest while paused.
+// what is heard, so it sinks to rest while paused. The same controls answer
+// the desktop's media controls (MediaControls), where there is a session bus.
 #pragma once
 
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <QVariantMap>
 
 #include <string>
 
+class MediaControls;
 class TForm1;
 
 class PlayerControls : public QObject {
@@ -20,7 +23,7 @@ public:
   static constexpr double kSeekSeconds = 5.0;
   static constexpr double kLongSeekSeconds = 30.0; // with Shift
   // How often the tooltip's position is brought up to date, ms.
-  static constexpr int kSayPositionMs = 1000;
+  static constexpr int kSayPositionMs = 500;
 
   // Owned by the window, and lives as long as it; attach it once the
   // window's OnCreate has run.
@@ -31,6 +34,8 @@ public:
   void PauseOrPlay();
   void Pause();
   void Play();
+  // Pauses at the start.
+  void Stop();
   // Plays on from seconds after (before, when negative) the place heard now,
   // or from the place given; within the file.
   void SeekBy(double seconds);
@@ -51,8 +56,15 @@ public:
 
 private:
   void SayWhatPlays();
+  void StartMediaControls();
+  QString Status() const;
+  QVariantMap Metadata() const;
 
   TForm1& FForm;
   QString FTitle;
+  std::string FFile; // as its bytes on disk
+  int FTrack = 1;    // counts the files played, for the desktop's track id
+  bool FStopped = false;
+  MediaControls* FMedia = nullptr; // the window's; null without a session bus
   QTimer FSayTimer;
 };

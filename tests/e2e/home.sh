@@ -49,13 +49,9 @@ setup
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
 if [ "$home" != "$case_name" ]; then
     export QT_QPA_PLATFORMTHEME=gtk3 GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
-    # A session bus, as every desktop has one: without it Qt's GTK theme (6.8
-    # and later) says on standard error that it will not follow the desktop's
-    # settings.
-    dbus-daemon --session --fork --address="unix:path=$st/bus" --print-pid > "$st/bus.pid" ||
-        fail "no session bus"
-    trap 'kill "$(cat "$st/bus.pid")" 2>/dev/null; cleanup' EXIT
-    export DBUS_SESSION_BUS_ADDRESS="unix:path=$st/bus"
+    # The session's bus (setup's) matters here too: without one Qt's GTK theme
+    # (6.8 and later) says on standard error that it will not follow the
+    # desktop's settings.
     # In a sanitizer build: whole stacks, so that GTK's leaks are told from ours.
     export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
 fi

@@ -89,7 +89,9 @@ lossy=()
 expect_meter 5 --lit "$TONE_BAND:$TONE_SEGMENTS" "${lossy[@]}"
 expect_stream "$name"
 wait_for 3000 heard 0.3 || fail "the tone was not heard on the monitor"
-[ ! -s "$st/err.txt" ] || fail "the player said something"
+# With no session bus, the one line that says the media controls are off.
+said=$(grep -v '^spectrum: media controls are off: ' "$st/err.txt")
+[ -z "$said" ] || fail "the player said something"
 
 t0=$(now_ms)
 request_close

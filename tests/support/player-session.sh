@@ -55,6 +55,7 @@ cleanup() {
     if [ "$server" = frozen ]; then
         local pids; mapfile -t pids < <(server_pids); kill -CONT "${pids[@]}" 2>/dev/null
     fi
+    [ -s "$st/bus.pid" ] && kill "$(cat "$st/bus.pid")" 2>/dev/null
     "$S/pulse-stop.sh" "$st"; "$S/pipewire-stop.sh" "$st"
     "$S/xvfb-stop.sh" "$st"; "$S/sway-stop.sh" "$st"
     rm -rf "$st"
@@ -119,6 +120,11 @@ setup() {
     fi
     unset QT_QPA_PLATFORMTHEME XDG_CURRENT_DESKTOP DESKTOP_SESSION QT_SCALE_FACTOR
     mkdir -m 700 "$st/xdg"; export XDG_RUNTIME_DIR="$st/xdg"
+    # A session bus of its own, as every desktop has one (the player offers
+    # its media controls there), never the user's.
+    dbus-daemon --session --fork --address="unix:path=$st/bus" --print-pid > "$st/bus.pid" ||
+        fail "no session bus"
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$st/bus"
 }
 
 # start_server: the sound server of kind E2E_SERVER; exports PULSE_SERVER.

@@ -1,11 +1,12 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# End-to-end: the window's player keys, pressed as a person would, each
-# checked on the sound server (the stream corked or playing) and on the
+# End-to-end: the window's player keys, pressed as a person would, and the
+# desktop's media controls (MPRIS2 on the session's own bus), each checked on
+# the sound server (the stream corked or playing) and on the
 # window's frames (the meter at rest, or lit in the band of the tone at the
 # place heard). The file is 12 s of a tone in band 7, then 12 s of one in
 # band 3, so the band lit tells which half is heard.
-# Usage: player-keys.sh CASE SPECTRUM MAKE_TONE
+# Usage: player-controls.sh CASE SPECTRUM MAKE_TONE
 set -u
 case_name=$1; SPECTRUM=$2; MAKE_TONE=$3   # SPECTRUM and CHECK are read by player-session.sh
 here=$(cd "$(dirname "$0")" && pwd)
@@ -85,6 +86,69 @@ case_keys() {
     first_half
     [ "$(sink_inputs)" -eq 1 ] || fail "not one stream on the server after the dialog"
     [ ! -s "$st/err.txt" ] || fail "the player said something"
+    close_window
+}
+
+# mpris METHOD|get PROPERTY [ARGS...]: a call on the player's bus name.
+mpris() {
+    local dest=org.mpris.MediaPlayer2.spectrum path=/org/mpris/MediaPlayer2
+    if [ "$1" = get ]; then
+        gdbus call --session --dest "$dest" --object-path "$path" \
+            --method org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2.Player "$2"
+    else
+        local method=$1; shift
+        gdbus call --session --dest "$dest" --object-path "$path" \
+            --method "org.mpris.MediaPlayer2.Player.$method" "$@"
+    fi
+}
+# position_s: Position, in whole seconds.
+position_s() { mpris get Position | sed -n 's/^(<int64 \([0-9]*\)>,)$/\1/p' | awk '{ print int($1 / 1000000) }'; }
+status_is() { mpris get PlaybackStatus | grep -q "'$1'"; }
+
+case_mpris() {
+    setup; two_tones "$st/two.wav" || fail "no fixture"
+    start_player "$st/two.wav"
+    first_half
+    local t0; t0=$(now_ms)
+    mpris PlayPause > /dev/null || fail "PlayPause refused"
+    wait_for 1000 corked yes || fail "PlayPause did not cork the stream"
+    echo "PlayPause to corked: $(( $(now_ms) - t0 )) ms"
+    status_is Paused || fail "not Paused: $(mpris get PlaybackStatus)"
+    at_rest
+    mpris PlayPause > /dev/null || fail "PlayPause refused"
+    wait_for 1000 corked no || fail "PlayPause did not uncork the stream"
+    status_is Playing || fail "not Playing: $(mpris get PlaybackStatus)"
+    first_half
+    # SetPosition to 15 s: the second tone, and the position the server's clock gives.
+    mpris SetPosition /io/github/spectrum_meter/Spectrum/Track/1 15000000 > /dev/null ||
+        fail "SetPosition refused"
+    second_half
+    local at; at=$(position_s)
+    if [ "${at:-0}" -lt 15 ] || [ "${at:-0}" -gt 19 ]; then
+        fail "Position $at s after SetPosition 15 s"
+    fi
+    mpris Seek -- -10000000 > /dev/null || fail "Seek refused"
+    first_half
+    local meta; meta=$(mpris get Metadata)
+    grep -q "'xesam:title': <'two.wav'>" <<<"$meta" || fail "Metadata: $meta"
+    grep -q "'mpris:length': <int64 24000000>" <<<"$meta" || fail "Metadata: $meta"
+    grep -q "'xesam:url': <'file://$st/two.wav'>" <<<"$meta" || fail "Metadata: $meta"
+    # Quit ends the player as closing its window does.
+    t0=$(now_ms)
+    gdbus call --session --dest org.mpris.MediaPlayer2.spectrum --object-path /org/mpris/MediaPlayer2 \
+        --method org.mpris.MediaPlayer2.Quit > /dev/null || fail "Quit refused"
+    wait_exit $(( 3000 + exit_scan_ms ))
+    [ "$status" -eq 0 ] || fail "exit status $status after Quit"
+}
+
+# No session bus: the player plays as before, with one line that says so.
+case_no_bus() {
+    setup; two_tones "$st/two.wav" || fail "no fixture"
+    unset DBUS_SESSION_BUS_ADDRESS
+    start_player "$st/two.wav"
+    first_half
+    [ "$(cat "$st/err.txt")" = "spectrum: media controls are off: no session bus" ] ||
+        fail "not the one line about the media controls"
     close_window
 }
 
