@@ -11,6 +11,7 @@
 #include <QDBusObjectPath>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <QUrl>
 
 #include <algorithm>
@@ -51,7 +52,7 @@ PlayerControls::PlayerControls(TForm1& form) : QObject(&form), FForm(form) {
   form.OpenDialog1->SetFilter(form.OpenDialog1->Filter() + QLatin1String(kEveryFormat));
   form.PaintBox1->setAccessibleName(QStringLiteral("Spectrum meter"));
   FFile = FileFromCommandLine.empty() ? form.OpenDialog1->FileNameOnDisk() : FileFromCommandLine;
-  FTitle = NameOf(FFile);
+  ReadTags(FFile);
   StartMediaControls();
   connect(&FSayTimer, &QTimer::timeout, this, [this] { SayWhatPlays(); });
   FSayTimer.start(kSayPositionMs);
@@ -102,6 +103,10 @@ QVariantMap PlayerControls::Metadata() const {
                     QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString());
   }
   metadata.insert(QStringLiteral("xesam:title"), FTitle);
+  if (!FArtist.isEmpty())
+    metadata.insert(QStringLiteral("xesam:artist"), QStringList{FArtist});
+  if (!FAlbum.isEmpty())
+    metadata.insert(QStringLiteral("xesam:album"), FAlbum);
   const double length = LengthSeconds();
   if (length >= 0)
     metadata.insert(QStringLiteral("mpris:length"), static_cast<qlonglong>(length * 1e6));
@@ -171,14 +176,26 @@ void PlayerControls::PlayFile(const std::string& nameOnDisk) {
   // file's picture.
   std::fill(std::begin(FFTData), std::end(FFTData), 0.0f);
   FFile = nameOnDisk;
-  FTitle = NameOf(nameOnDisk);
+  ReadTags(nameOnDisk);
   ++FTrack;
   FStopped = false;
   SayWhatPlays();
 }
 
+void PlayerControls::ReadTags(const std::string& nameOnDisk) {
+  const auto tag = [](DWORD which) {
+    const char* text = BASS_ChannelGetTags(Stream, which);
+    return text ? QString::fromUtf8(text).trimmed() : QString();
+  };
+  FTitle = tag(kTagTitle);
+  if (FTitle.isEmpty())
+    FTitle = NameOf(nameOnDisk);
+  FArtist = tag(kTagArtist);
+  FAlbum = tag(kTagAlbum);
+}
+
 void PlayerControls::SayWhatPlays() {
-  QString text = FTitle;
+  QString text = FArtist.isEmpty() ? FTitle : FTitle + QStringLiteral(" \u2014 ") + FArtist;
   const double length = LengthSeconds();
   if (Stream != 0) {
     text += u'\n' + Clock(PositionSeconds());

@@ -48,7 +48,8 @@ public:
   // rests.
   void PlayFile(const std::string& nameOnDisk);
 
-  // What is playing, for the tooltip and the desktop: the file's name.
+  // What is playing, for the tooltip and the desktop: the title its tags
+  // give, else the file's name; and its artist and album, where given.
   const QString& Title() const { return FTitle; }
   // The place heard now and the file's length, seconds; -1 when not known.
   double PositionSeconds() const;
@@ -56,12 +57,16 @@ public:
 
 private:
   void SayWhatPlays();
+  // Title, artist and album of the stream's file, named nameOnDisk.
+  void ReadTags(const std::string& nameOnDisk);
   void StartMediaControls();
   QString Status() const;
   QVariantMap Metadata() const;
 
   TForm1& FForm;
   QString FTitle;
+  QString FArtist;
+  QString FAlbum;
   std::string FFile; // as its bytes on disk
   int FTrack = 1;    // counts the files played, for the desktop's track id
   bool FStopped = false;

@@ -242,6 +242,18 @@ QWORD BASS_ChannelSeconds2Bytes(DWORD, double seconds) {
   return Bytes(static_cast<std::int64_t>(frames));
 }
 
+const char* BASS_ChannelGetTags(DWORD handle, DWORD tag) {
+  PlayingStream* stream = gLibrary ? gLibrary->streams.Find(handle) : nullptr;
+  if (!stream)
+    return nullptr;
+  const FileTags& tags = stream->Tags();
+  const std::string* value = tag == kTagTitle    ? &tags.Title
+                             : tag == kTagArtist ? &tags.Artist
+                             : tag == kTagAlbum  ? &tags.Album
+                                                 : nullptr;
+  return value && !value->empty() ? value->c_str() : nullptr;
+}
+
 BOOL BASS_Free() {
   gInitFailed = false;
   if (!gLibrary)

@@ -72,5 +72,14 @@ BOOL BASS_ChannelSetPosition(DWORD handle, QWORD pos, DWORD mode);
 double BASS_ChannelBytes2Seconds(DWORD handle, QWORD pos);
 QWORD BASS_ChannelSeconds2Bytes(DWORD handle, double seconds);
 
+// What BASS_ChannelGetTags reads: the file's tags (ID3v2 or ID3v1, Vorbis
+// comments, RIFF INFO, AIFF text chunks).
+inline constexpr DWORD kTagTitle = 1;
+inline constexpr DWORD kTagArtist = 2;
+inline constexpr DWORD kTagAlbum = 3;
+// The tag as zero-terminated UTF-8, valid until the stream is freed; null
+// when the file says nothing of it.
+const char* BASS_ChannelGetTags(DWORD handle, DWORD tag);
+
 // Stops output promptly, releases every stream and the server connection.
 BOOL BASS_Free();

@@ -3,6 +3,8 @@
 // channel count. FrameSource picks the decoder by the file's content.
 #pragma once
 
+#include "FileTags.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -19,6 +21,8 @@ public:
   [[nodiscard]] virtual bool Seek(std::int64_t frame) = 0;
   // Frames in the file at Rate(); -1 when not known.
   virtual std::int64_t Length() const = 0;
+  // The title, artist and album the file's tags give, as read at open.
+  virtual FileTags Tags() const { return {}; }
   virtual int Rate() const = 0;     // Hz, > 0
   virtual int Channels() const = 0; // >= 1
 };

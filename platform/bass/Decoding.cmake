@@ -9,6 +9,7 @@ add_library(bass_decode STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ByteSource.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FileKind.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FrameSource.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Id3Tags.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Mpg123Decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SndfileDecoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SoxrResampler.cpp

@@ -180,6 +180,10 @@ std::int64_t FrameSource::Length() const {
   return frames < 0 ? -1 : AtRate(frames, FImpl->Decoded->Rate(), FImpl->OutputRate);
 }
 
+FileTags FrameSource::Tags() const {
+  return FImpl->Decoded->Tags();
+}
+
 int FrameSource::OutputRate() const {
   return FImpl->OutputRate;
 }

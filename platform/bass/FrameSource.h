@@ -6,6 +6,8 @@
 // everything kept within full scale.
 #pragma once
 
+#include "FileTags.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -37,6 +39,9 @@ public:
   [[nodiscard]] bool Seek(std::int64_t frame);
   // Frames at the output rate; -1 when the file does not say.
   std::int64_t Length() const;
+
+  // What the file's tags say it is.
+  FileTags Tags() const;
 
   int OutputRate() const;
   int FileRate() const;

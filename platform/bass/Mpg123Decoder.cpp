@@ -6,6 +6,7 @@
 
 #include "ByteSource.h"
 #include "FileKind.h"
+#include "Id3Tags.h"
 
 #include <mpg123.h>
 #include <mutex>
@@ -42,6 +43,7 @@ std::unique_ptr<Mpg123Decoder> Mpg123Decoder::Open(ByteSource& bytes, std::strin
   }
   std::unique_ptr<Mpg123Decoder> decoder(new Mpg123Decoder);
   decoder->FHandle = handle;
+  decoder->FTags = ReadId3Tags(bytes);
 
   mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS | MPG123_SKIP_ID3V2, 0);
   mpg123_param(handle, MPG123_REMOVE_FLAGS, MPG123_AUTO_RESAMPLE, 0);

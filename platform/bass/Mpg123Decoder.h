@@ -23,6 +23,7 @@ public:
   // is known (VBR too) and the seek lands on the sample asked for.
   [[nodiscard]] bool Seek(std::int64_t frame) override;
   std::int64_t Length() const override { return FLength; }
+  FileTags Tags() const override { return FTags; }
   int Rate() const override { return FRate; }
   int Channels() const override { return FChannels; }
 
@@ -32,6 +33,7 @@ private:
   mpg123_handle_struct* FHandle = nullptr;
   int FRate = 0;
   int FChannels = 0;
+  FileTags FTags;
   std::int64_t FLength = -1; // frames, without the encoder's delay and padding
   bool FScanned = false;     // the whole file has been indexed
   bool FEnded = false;       // the stream ended or changed its rate or channels

@@ -30,8 +30,8 @@ constexpr int kUnheardMs = PulseStream::kTargetLatencyMs + PulseStream::kRefillM
 } // namespace
 
 PlayingStream::PlayingStream(std::unique_ptr<FrameSource> source, std::string mediaName, int rate)
-    : FSource(std::move(source)), FMediaName(std::move(mediaName)), FRate(rate),
-      FQueue(Frames(rate, kQueueMs), Frames(rate, kUnheardMs)),
+    : FSource(std::move(source)), FMediaName(std::move(mediaName)), FTags(FSource->Tags()),
+      FRate(rate), FQueue(Frames(rate, kQueueMs), Frames(rate, kUnheardMs)),
       FHistory(static_cast<std::size_t>(rate) * kHistorySeconds + Analyser::kSize),
       FWindow(Analyser::kSize), FLead(Analyser::kSize * kFrameChannels) {}
 

@@ -20,6 +20,7 @@
 #pragma once
 
 #include "Analyser.h"
+#include "FileTags.h"
 #include "FrameQueue.h"
 #include "OutputHistory.h"
 
@@ -87,6 +88,8 @@ public:
   bool Finished() const { return FFinished; }
 
   const std::string& MediaName() const { return FMediaName; }
+  // What the file's tags say it is, read once at open.
+  const FileTags& Tags() const { return FTags; }
   // The stream on the server; null until played.
   PulseStream* ServerStream() const { return FServer.get(); }
 
@@ -106,6 +109,7 @@ private:
 
   std::unique_ptr<FrameSource> FSource;
   const std::string FMediaName;
+  const FileTags FTags;
   const int FRate; // Hz
   FrameQueue FQueue;
   OutputHistory FHistory;

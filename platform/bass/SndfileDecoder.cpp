@@ -100,6 +100,12 @@ std::unique_ptr<SndfileDecoder> SndfileDecoder::Open(ByteSource& bytes, FileLayo
   decoder->FChannels = info.channels;
   decoder->FLength = info.frames >= 0 && info.frames < SF_COUNT_MAX ? info.frames : -1;
   decoder->FRightThird = FrontRightThird(kind, info.channels);
+  // RIFF INFO, AIFF's text chunks, Vorbis comments (FLAC, Vorbis, Opus).
+  const auto text = [file](int which) {
+    const char* value = sf_get_string(file, which);
+    return value ? std::string(value) : std::string();
+  };
+  decoder->FTags = {text(SF_STR_TITLE), text(SF_STR_ARTIST), text(SF_STR_ALBUM)};
   return decoder;
 }
 

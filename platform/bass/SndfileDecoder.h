@@ -32,6 +32,7 @@ public:
   [[nodiscard]] std::size_t Read(float* out, std::size_t frames) override;
   [[nodiscard]] bool Seek(std::int64_t frame) override;
   std::int64_t Length() const override { return FLength; }
+  FileTags Tags() const override { return FTags; }
   int Rate() const override { return FRate; }
   int Channels() const override { return FChannels; }
 
@@ -42,6 +43,7 @@ private:
   sf_private_tag* FFile = nullptr;
   int FRate = 0;
   int FChannels = 0;
+  FileTags FTags;
   std::int64_t FLength = -1; // frames
   bool FEnded = false;       // a seek failed: nothing more to read
   bool FRightThird = false;  // front right comes third in the file: read as second

@@ -4,7 +4,10 @@
 // FREQUENCY "music" writes a tune instead: a new note every 150 ms, each a
 // decaying tone with an overtone, over every band of the meter, so that every
 // frame differs.
-// Usage: make-tone OUT.wav|OUT.flac|OUT.mp3 FREQUENCY_HZ|music SECONDS [AMPLITUDE 0..1]
+// .opus writes Ogg Opus at 48000 Hz. TITLE, ARTIST and ALBUM, when given, are
+// written as the file's tags (for MP3 in Latin-1).
+// Usage: make-tone OUT.wav|OUT.flac|OUT.mp3|OUT.opus FREQUENCY_HZ|music SECONDS
+//                  [AMPLITUDE 0..1 [TITLE ARTIST ALBUM]]
 #include "EncodedSound.h"
 
 #include <sndfile.h>
@@ -35,28 +38,33 @@ double Tune(double t) {
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4 || argc > 5) {
-    std::fprintf(
-        stderr,
-        "usage: make-tone OUT.wav|OUT.flac|OUT.mp3 FREQUENCY_HZ|music SECONDS [AMPLITUDE]\n");
+  if (argc < 4 || argc > 8 || argc == 6 || argc == 7) {
+    std::fprintf(stderr,
+                 "usage: make-tone OUT.wav|OUT.flac|OUT.mp3|OUT.opus FREQUENCY_HZ|music SECONDS\n"
+                 "                 [AMPLITUDE [TITLE ARTIST ALBUM]]\n");
     return 2;
   }
   const std::string out = argv[1];
   const bool music = std::string(argv[2]) == "music";
   const double frequency = music ? 0.0 : std::atof(argv[2]);
   const double seconds = std::atof(argv[3]);
-  const double amplitude = argc == 5 ? std::atof(argv[4]) : 0.5;
-  constexpr int kRate = 44100; // Hz
+  const double amplitude = argc >= 5 ? std::atof(argv[4]) : 0.5;
 
   const auto named = [&out](const char* lower, const char* upper) {
     return out.size() > std::strlen(lower) && (out.ends_with(lower) || out.ends_with(upper));
   };
+  const bool opus = named(".opus", ".OPUS");
+  const int kRate = opus ? 48000 : 44100; // Hz
   const SoundEncoding encoding = {
       .Format = named(".mp3", ".MP3")     ? (SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III)
                 : named(".flac", ".FLAC") ? (SF_FORMAT_FLAC | SF_FORMAT_PCM_16)
+                : opus                    ? (SF_FORMAT_OGG | SF_FORMAT_OPUS)
                                           : (SF_FORMAT_WAV | SF_FORMAT_PCM_16),
       .Rate = kRate,
       .Channels = 2,
+      .Title = argc == 8 ? argv[5] : "",
+      .Artist = argc == 8 ? argv[6] : "",
+      .Album = argc == 8 ? argv[7] : "",
   };
   try {
     WriteSound(out, encoding, std::lround(seconds * kRate), [&](long i, int) {

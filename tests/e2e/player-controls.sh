@@ -141,6 +141,50 @@ case_mpris() {
     [ "$status" -eq 0 ] || fail "exit status $status after Quit"
 }
 
+# The Metadata of tagged files (ID3v2, Vorbis comments in FLAC and Opus),
+# as the window's tooltip says them too; a file opened by OpenUri replaces
+# the one playing, and PropertiesChanged tells the desktop.
+case_metadata() {
+    setup
+    # The MP3 writer takes its tags in Latin-1.
+    "$MAKE_TONE" "$st/tagged.mp3" "$TONE_HZ" 6 0.5 "Caf$(printf '\351')" "The Band" "Live" ||
+        fail "no MP3 fixture"
+    "$MAKE_TONE" "$st/tagged.flac" "$TONE_HZ" 6 0.5 "Tön" "Ærø" "音楽" || fail "no FLAC fixture"
+    "$MAKE_TONE" "$st/tagged.opus" "$TONE_HZ" 6 0.5 "Opus Title" "Someone" "Album" ||
+        fail "no Opus fixture"
+    gdbus monitor --session --dest org.mpris.MediaPlayer2.spectrum > "$st/monitor.txt" 2>&1 &
+    local monitor=$!
+    start_player "$st/tagged.mp3"
+    first_half
+    expect_metadata "Café" "The Band" "Live" 6000000 tagged.mp3
+    local uri
+    for uri in tagged.flac:Tön:Ærø:音楽 tagged.opus:"Opus Title":Someone:Album; do
+        IFS=: read -r file title artist album <<<"$uri"
+        mpris OpenUri "file://$st/$file" > /dev/null || fail "OpenUri refused"
+        wait_for 3000 metadata_says "'xesam:title': <'$title'>" || fail "no new Metadata for $file"
+        expect_metadata "$title" "$artist" "$album" 6000000 "$file"
+        first_half
+    done
+    kill "$monitor"; wait "$monitor" 2>/dev/null
+    grep -q "PropertiesChanged.*'xesam:title': <'Opus Title'>" "$st/monitor.txt" ||
+        fail "no PropertiesChanged with the new Metadata: $(cat "$st/monitor.txt")"
+    [ "$(sink_inputs)" -eq 1 ] || fail "not one stream on the server"
+    close_window
+}
+
+metadata_says() { mpris get Metadata | grep -qF "$1"; }
+
+# expect_metadata TITLE ARTIST ALBUM LENGTH_US FILE
+expect_metadata() {
+    local meta; meta=$(mpris get Metadata)
+    local want
+    for want in "'xesam:title': <'$1'>" "'xesam:artist': <['$2']>" "'xesam:album': <'$3'>" \
+                "'mpris:length': <int64 $4>" "'xesam:url': <'file://$st/$5'>" \
+                "'mpris:trackid': <objectpath '/io/github/spectrum_meter/Spectrum/Track/"; do
+        grep -qF "$want" <<<"$meta" || fail "Metadata lacks $want: $meta"
+    done
+}
+
 # No session bus: the player plays as before, with one line that says so.
 case_no_bus() {
     setup; two_tones "$st/two.wav" || fail "no fixture"

@@ -78,6 +78,11 @@ std::optional<Bytes> EncodeSound(const SoundEncoding& format, long frames,
     int mode = format.BitrateMode;
     sf_command(file, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
   }
+  for (const auto& [kind, text] :
+       {std::pair{SF_STR_TITLE, &format.Title}, std::pair{SF_STR_ARTIST, &format.Artist},
+        std::pair{SF_STR_ALBUM, &format.Album}})
+    if (!text->empty())
+      sf_set_string(file, kind, text->c_str());
   std::vector<float> block;
   constexpr long kBlock = 4096;
   for (long first = 0; first < frames; first += kBlock) {

@@ -14,6 +14,11 @@ struct SoundEncoding {
   int Rate = 44100; // Hz
   int Channels = 2;
   int BitrateMode = -1; // SF_BITRATE_MODE_*, or -1 for the library's default
+  // Tags to write, where not empty (for MP3, libsndfile's writer takes them
+  // as Latin-1).
+  std::string Title = {};
+  std::string Artist = {};
+  std::string Album = {};
 };
 
 // sample(frame, channel) -> value. Nothing, and the reason in error, when
