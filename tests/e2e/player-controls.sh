@@ -185,6 +185,33 @@ expect_metadata() {
     done
 }
 
+# A drag and drop onto the window under X11, from an XDND source of the
+# test's own: the first local file dropped plays at once; a web address is
+# refused, and the file plays on; an unplayable file leaves the meter at rest.
+case_drop() {
+    x11_only; setup; two_tones "$st/two.wav" || fail "no fixture"
+    "$MAKE_TONE" "$st/dropped one.wav" "$SECOND_HZ" 6 0.5 || fail "no fixture"
+    start_player "$st/two.wav"
+    first_half
+    local said
+    said=$("$S/xdnd-drop.py" "$win" "file://$st/dropped%20one.wav" "file://$st/two.wav") ||
+        fail "the drop of two files was not taken: $said"
+    second_half
+    metadata_says "'xesam:title': <'dropped one.wav'>" || fail "not the first file dropped"
+    said=$("$S/xdnd-drop.py" "$win" "https://example.org/song.mp3")
+    [ "$said" = refused ] || fail "a web address was not refused: $said"
+    second_half
+    [ "$(sink_inputs)" -eq 1 ] || fail "not one stream on the server"
+    [ ! -s "$st/err.txt" ] || fail "the player said something"
+    # A file that cannot be played: the meter rests, one line says why.
+    printf 'RIFF this is not audio at all\n' > "$st/broken.wav"
+    said=$("$S/xdnd-drop.py" "$win" "file://$st/broken.wav") || fail "the drop was not taken: $said"
+    at_rest
+    [ "$(wc -l < "$st/err.txt")" -eq 1 ] || fail "not one line about the unplayable file"
+    grep -q 'broken.wav' "$st/err.txt" || fail "the line does not name the unplayable file"
+    close_window
+}
+
 # No session bus: the player plays as before, with one line that says so.
 case_no_bus() {
     setup; two_tones "$st/two.wav" || fail "no fixture"
