@@ -104,11 +104,18 @@ mpris() {
 # position_s: Position, in whole seconds.
 position_s() { mpris get Position | sed -n 's/^(<int64 \([0-9]*\)>,)$/\1/p' | awk '{ print int($1 / 1000000) }'; }
 status_is() { mpris get PlaybackStatus | grep -q "'$1'"; }
+bus_has() {
+    gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+        --method org.freedesktop.DBus.ListNames | grep -qF "'$1'"
+}
 
 case_mpris() {
     setup; two_tones "$st/two.wav" || fail "no fixture"
     start_player "$st/two.wav"
     first_half
+    gdbus monitor --session --dest org.mpris.MediaPlayer2.spectrum > "$st/monitor.txt" 2>&1 &
+    local monitor=$!
+    sleep 0.2  # the monitor has subscribed
     local t0; t0=$(now_ms)
     mpris PlayPause > /dev/null || fail "PlayPause refused"
     wait_for 1000 corked yes || fail "PlayPause did not cork the stream"
@@ -129,6 +136,23 @@ case_mpris() {
     fi
     mpris Seek -- -10000000 > /dev/null || fail "Seek refused"
     first_half
+    kill "$monitor"; wait "$monitor" 2>/dev/null
+    local signal
+    for signal in "PropertiesChanged ('org.mpris.MediaPlayer2.Player', {'PlaybackStatus': <'Paused'>}" \
+                  "PropertiesChanged ('org.mpris.MediaPlayer2.Player', {'PlaybackStatus': <'Playing'>}" \
+                  "Player.Seeked (int64 15"; do
+        grep -qF "$signal" "$st/monitor.txt" || fail "no $signal: $(cat "$st/monitor.txt")"
+    done
+    # A second player takes the name with its own instance.
+    "$SPECTRUM" -- "$st/two.wav" > "$st/out2.txt" 2> "$st/err2.txt" &
+    local second=$!
+    wait_for 10000 bus_has "org.mpris.MediaPlayer2.spectrum.instance$second" ||
+        { kill "$second"; fail "no instance name for the second player"; }
+    gdbus call --session --dest "org.mpris.MediaPlayer2.spectrum.instance$second" \
+        --object-path /org/mpris/MediaPlayer2 --method org.mpris.MediaPlayer2.Quit > /dev/null ||
+        { kill "$second"; fail "the second player refused Quit"; }
+    wait "$second" || fail "the second player ended with status $?"
+    bus_has "org.mpris.MediaPlayer2.spectrum.instance$second" && fail "its name stayed on the bus"
     local meta; meta=$(mpris get Metadata)
     grep -q "'xesam:title': <'two.wav'>" <<<"$meta" || fail "Metadata: $meta"
     grep -q "'mpris:length': <int64 24000000>" <<<"$meta" || fail "Metadata: $meta"
