@@ -107,7 +107,7 @@ step_depends() {
   # The Qt SVG plugins draw the icon; whichever package holds them here must be named.
   local svg_plugins
   svg_plugins=$(dpkg-query -S '*/qt6/plugins/iconengines/libqsvgicon.so' | sed -n '1s/:.*//p')
-  has_program spectrum && wanted+=(libpulse0 libqt6core6 libqt6gui6 libqt6widgets6 "$svg_plugins")
+  has_program spectrum && wanted+=(libpulse0 libqt6core6 libqt6dbus6 libqt6gui6 libqt6widgets6 "$svg_plugins")
   # The renderer's video goes through FFmpeg's libraries, named by their soname's version.
   has_program spectrum-render &&
     wanted+=(libsndfile1 'libavcodec[0-9]+' 'libavformat[0-9]+' 'libswscale[0-9]+')
