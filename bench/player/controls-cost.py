@@ -17,15 +17,14 @@ Usage: controls-cost.py [--runs N] [--window S] [--build DIR]
   against tick-floor (a Qt window of the player's size ticking at 25 Hz), and
   against the player while playing.
 Medians over the runs and the ratios are printed."""
-import argparse, importlib.util, os, shutil, signal, statistics, subprocess, sys, tempfile
-import threading, time
+import argparse, os, runpy, shutil, signal, statistics, subprocess, sys, tempfile, threading
+import time, types
 
 import numpy as np
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("playback_cost", os.path.join(HERE, "playback-cost.py"))
-pc = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(pc)
+# playback-cost.py's helpers: the servers, the screen, the cost of a process.
+pc = types.SimpleNamespace(**runpy.run_path(os.path.join(HERE, "playback-cost.py")))
 
 MPRIS = ["gdbus", "call", "--session", "--dest", "org.mpris.MediaPlayer2.spectrum",
          "--object-path", "/org/mpris/MediaPlayer2", "--method"]
