@@ -2,7 +2,10 @@
 // Pausing, seeking and playing again, read back from the sound server: the
 // stream corked and uncorked there, the position its clock gives, what the
 // monitor heard, and the FFT request's window after a seek.
+#include "Analyser.h"
+#include "ChannelMix.h"
 #include "Command.h"
+#include "FrameSource.h"
 #include "Monitor.h"
 #include "OnServer.h"
 #include "Wav.h"
@@ -132,6 +135,47 @@ TEST_P(PauseSeek, SeekShowsTheNewPlaceAtTheNextRequestWithNothingOfTheOld) {
   ASSERT_TRUE(BASS_ChannelPlay(stream, FALSE));
   std::this_thread::sleep_for(150ms);
   EXPECT_GT(Fft(stream)[100], 0.9f) << "the second tone plays";
+}
+
+// After a seek the FFT request's window is the file's own frames before the
+// place heard, as the renderer takes them for the tick there: found within
+// one tick (1764 frames) of the position the server's clock gives.
+TEST_P(PauseSeek, AfterASeekTheWindowIsTheFilesOwnWithinOneTick) {
+  constexpr int kSeconds = 12;
+  constexpr int kTick = 1764; // frames
+  std::vector<float> chirp(static_cast<std::size_t>(kSeconds) * 44100);
+  for (std::size_t i = 0; i < chirp.size(); ++i) {
+    const double t = static_cast<double>(i) / 44100;
+    chirp[i] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * (100 + 400 * t) * t));
+  }
+  const std::string path = Path("chirp.wav");
+  WriteBytes(path, FloatWav(44100, 1, chirp));
+  const HSTREAM stream = StartPlaying(path);
+  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(
+      BASS_ChannelSetPosition(stream, BASS_ChannelSeconds2Bytes(stream, 10.0), kPositionBytes));
+  const auto heard = static_cast<long>(BASS_ChannelGetPosition(stream, kPositionBytes) /
+                                       static_cast<QWORD>(kFrame));
+  const std::vector<float> got = Fft(stream);
+
+  std::string error;
+  auto source = FrameSource::OpenFile(path, 44100, error);
+  ASSERT_TRUE(source) << error;
+  std::vector<float> stereo(2 * chirp.size());
+  ASSERT_EQ(source->Read(stereo.data(), chirp.size()), chirp.size());
+  std::vector<float> mono(chirp.size());
+  MixToMono(stereo.data(), chirp.size(), 2, mono.data());
+  Analyser analyser;
+  std::vector<float> want(kBins);
+  float best = INFINITY;
+  for (long end = heard - kTick; end <= heard + kTick; end += 16) {
+    analyser.Magnitudes(mono.data() + end - Analyser::kSize, want.data());
+    float worst = 0.0f;
+    for (std::size_t k = 0; k < kBins; ++k)
+      worst = std::max(worst, std::fabs(want[k] - got[k]));
+    best = std::min(best, worst);
+  }
+  EXPECT_LT(best, 0.02f) << "the window after the seek is not the file's at " << heard;
 }
 
 TEST_P(PauseSeek, PastTheEndPlaysOutThenPlayStartsAgainAndFreeEndsIt) {
