@@ -77,13 +77,17 @@ void PlayingStream::Feed(float* out, std::size_t frames) {
     if (FEnd < 0 && FQueue.Drained())
       FEnd = FFed + static_cast<std::int64_t>(got);
   }
-  for (std::size_t done = 0; done < frames;) {
-    const std::size_t step = std::min(kMixFrames, frames - done);
-    MixToMono(out + done * kFrameChannels, step, kFrameChannels, FMono);
+  KeepInHistory(out, frames);
+  FFed += static_cast<std::int64_t>(frames);
+}
+
+void PlayingStream::KeepInHistory(const float* frames, std::size_t count) {
+  for (std::size_t done = 0; done < count;) {
+    const std::size_t step = std::min(kMixFrames, count - done);
+    MixToMono(frames + done * kFrameChannels, step, kFrameChannels, FMono);
     FHistory.Append(FMono, step);
     done += step;
   }
-  FFed += static_cast<std::int64_t>(frames);
 }
 
 void PlayingStream::Resume() {
@@ -181,13 +185,7 @@ bool PlayingStream::Seek(std::int64_t frame, std::string& error) {
   const std::int64_t lead = std::min<std::int64_t>(frame, Analyser::kSize);
   FHistory.Restart(frame - lead);
   if (FSource->Seek(frame - lead)) {
-    const std::size_t got = FSource->Read(FLead.data(), static_cast<std::size_t>(lead));
-    for (std::size_t done = 0; done < got;) {
-      const std::size_t step = std::min(kMixFrames, got - done);
-      MixToMono(FLead.data() + done * kFrameChannels, step, kFrameChannels, FMono);
-      FHistory.Append(FMono, step);
-      done += step;
-    }
+    KeepInHistory(FLead.data(), FSource->Read(FLead.data(), static_cast<std::size_t>(lead)));
   }
   FFed = FHistory.Written(); // frame, or the end when the file was shorter
   FEnd = -1;

@@ -99,6 +99,9 @@ private:
   // The server's stream asks for frames: the queue's, then silence. Notes
   // the end of the file and keeps the mono mix of every frame handed.
   void Feed(float* out, std::size_t frames);
+  // Appends the mono mix of count frames to the history, through FMono: from
+  // Feed, or from Seek while nothing feeds.
+  void KeepInHistory(const float* frames, std::size_t count);
   // Makes a new stream on the connection, fed again from the frame last
   // heard, without waiting for the server to run it.
   void Resume();
@@ -116,7 +119,7 @@ private:
   Analyser FAnalyser;
   std::vector<float> FWindow;         // Analyser::kSize mono frames, for Fft
   std::vector<float> FLead;           // Analyser::kSize frames, for Seek
-  float FMono[kMixFrames];            // for Feed
+  float FMono[kMixFrames];            // for KeepInHistory
   std::int64_t FFed = 0;              // frames handed to the server's streams
   std::atomic<std::int64_t> FEnd{-1}; // frame at which the file's frames ended, -1 while unknown
   // The caller's own: the frame FServer's frame 0 is, and the last frame heard.
