@@ -29,6 +29,7 @@ struct Copy {
     const std::string url = "file:" + to;
     if ((ret = avformat_alloc_output_context2(&Out, nullptr, "mp4", url.c_str())) < 0)
       return ret;
+    Out->flags |= AVFMT_FLAG_BITEXACT; // as the fragments were written
     for (unsigned i = 0; i < In->nb_streams; ++i) {
       const AVStream* source = In->streams[i];
       AVStream* stream = avformat_new_stream(Out, nullptr);

@@ -28,8 +28,9 @@ const char* const kRenderHelp =
     "  -h, --help         print this help and exit\n"
     "  --                 end of options: the next argument is AUDIOFILE even if it starts with -\n"
     "\n"
-    "Outputs appear only when whole: an interrupted or failed run leaves no partial CSV,\n"
-    "video or frame and no temporary file.\n"
+    "At least one of --levels, --frames and --video is needed. Outputs appear only when\n"
+    "whole: an interrupted or failed run leaves no partial CSV, video or frame and no\n"
+    "temporary file. An output named by a symlink is written where the link leads.\n"
     "\n"
     "Exit status: 0 on success, 1 when a file cannot be read or written, 2 for bad arguments,\n"
     "130 or 143 when interrupted by SIGINT or SIGTERM.";
@@ -145,6 +146,10 @@ std::optional<RenderArguments> ParseRenderArguments(int argc, char** argv, std::
     return args;
   if (!haveFile || args.AudioFile.empty()) {
     error = "no AUDIOFILE";
+    return std::nullopt;
+  }
+  if (args.LevelsFile.empty() && args.FramesDir.empty() && args.VideoFile.empty()) {
+    error = "nothing to write: give --levels, --frames or --video";
     return std::nullopt;
   }
   return args;

@@ -2,6 +2,9 @@
 // "\r" and the terminal's erase-to-end-of-line keep it to one line.
 #include "RenderProgress.h"
 
+#include "TickRenderer.h"
+
+#include <cstdint>
 #include <cstdio>
 #include <unistd.h>
 
@@ -64,20 +67,32 @@ void RenderProgress::Clear() {
   FDrawn = false;
 }
 
-long EstimateTicks(const std::string& path, long tickMs, long limitMs) {
+long EstimateTicks(const std::string& path, long limitMs) {
   AVFormatContext* probe = nullptr;
   const std::string url = "file:" + path;
   long ticks = 0;
   if (avformat_open_input(&probe, url.c_str(), nullptr, nullptr) == 0) {
     if (probe->duration == AV_NOPTS_VALUE)
       avformat_find_stream_info(probe, nullptr);
-    if (probe->duration != AV_NOPTS_VALUE && probe->duration > 0) {
-      long ms = static_cast<long>(probe->duration / 1000);
-      ticks = (ms + 2048 * 1000 / 44100 + tickMs - 1) / tickMs + 1;
+    // The sound's own length in frames where the container states it, as
+    // the decoder will give them; the container's length in time otherwise.
+    const int index = av_find_best_stream(probe, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    const AVStream* stream = index >= 0 ? probe->streams[index] : nullptr;
+    std::int64_t frames = -1;
+    if (stream && stream->duration != AV_NOPTS_VALUE && stream->codecpar->sample_rate > 0) {
+      const std::int64_t own = av_rescale_q(stream->duration, stream->time_base,
+                                            AVRational{1, stream->codecpar->sample_rate});
+      frames = av_rescale_rnd(own, TickRenderer::kRate, stream->codecpar->sample_rate,
+                              AV_ROUND_NEAR_INF);
+    } else if (probe->duration != AV_NOPTS_VALUE) {
+      frames = av_rescale(probe->duration, TickRenderer::kRate, AV_TIME_BASE);
     }
+    if (frames > 0)
+      ticks = TickRenderer::TicksFor(frames);
     avformat_close_input(&probe);
   }
-  if (limitMs >= 0 && (ticks == 0 || limitMs / tickMs + 1 < ticks))
-    ticks = limitMs / tickMs + 1;
+  const long limited = limitMs / TickRenderer::kTickMs + 1;
+  if (limitMs >= 0 && (ticks == 0 || limited < ticks))
+    ticks = limited;
   return ticks;
 }

@@ -29,6 +29,7 @@ private:
   bool FDrawn = false;
 };
 
-// The ticks a render of path will make, from its length as FFmpeg's probe
-// estimates it; 0 when it cannot tell. Only for showing progress.
-long EstimateTicks(const std::string& path, long tickMs, long limitMs);
+// The ticks a render of path will make (up to limitMs, unless -1), from its
+// length as FFmpeg's probe finds it; 0 when it cannot tell. Only for
+// showing progress.
+long EstimateTicks(const std::string& path, long limitMs);

@@ -90,6 +90,23 @@ std::string TemporaryName(const std::string& target) {
   return (path.parent_path() / ("." + path.filename().string() + suffix)).string();
 }
 
+// Replaces path by the name its chain of symlinks ends at, which need not
+// exist; false when the chain is longer than the system's own limit.
+bool FollowLinks(std::string& path) {
+  constexpr int kMaxLinks = 40; // as Linux's path lookup
+  for (int links = 0; links < kMaxLinks; ++links) {
+    std::error_code failed;
+    const std::filesystem::path at(path);
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(at, failed)))
+      return true;
+    const std::filesystem::path next = std::filesystem::read_symlink(at, failed);
+    if (failed)
+      return true; // left for the open to report
+    path = (next.is_absolute() ? next : at.parent_path() / next).string();
+  }
+  return false;
+}
+
 } // namespace
 
 void RemoveTemporariesOnSignals() {
@@ -131,11 +148,12 @@ int TemporaryFile::Create(const std::string& target, std::string& error) {
       error = std::strerror(errno);
     return fd;
   }
-  // A symlink keeps pointing at the output: the file it leads to is replaced.
-  std::error_code failed;
-  const std::filesystem::path resolved = std::filesystem::canonical(target, failed);
-  if (exists && !failed)
-    FTarget = resolved.string();
+  // As the shell's > does: a symlink stays one, and the file it leads to is
+  // replaced, or made where the link dangles.
+  if (!FollowLinks(FTarget)) {
+    error = std::strerror(ELOOP);
+    return -1;
+  }
   // A name taken (left by an earlier process of the same id) is passed over.
   for (int attempt = 0; attempt < 100; ++attempt) {
     const SignalsHeld held;

@@ -33,7 +33,8 @@ public:
   // Creates a fresh, empty temporary beside target (".NAME.PID.N.tmp"; a name
   // that exists, even a symlink, is never opened) and returns a descriptor
   // open for writing, which the caller owns and closes before Commit. A target
-  // that is a symlink stays one: the file it leads to is replaced. A target
+  // that is a symlink stays one: the file it leads to is replaced, or made
+  // where the link dangles (as the shell's > does). A target
   // that is a device, a pipe or a socket (/dev/null, a FIFO) cannot be
   // replaced and is opened itself, written as it goes; Commit and Discard
   // leave it alone. -1, with error set to the system's reason, when it cannot

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 class FrameSource;
@@ -22,6 +23,15 @@ public:
   static constexpr long kTickMs = kMeterTickMs; // the player's timer interval
   static constexpr std::size_t kTickFrames = std::size_t{kRate} * kTickMs / 1000; // 1764
   static_assert(kTickFrames * 1000 == std::size_t{kRate} * kTickMs, "a tick is whole frames");
+
+  // The ticks a file of frames frames at kRate gives: up to the first whose
+  // window lies wholly past the end.
+  static constexpr long TicksFor(std::int64_t frames) {
+    return static_cast<long>((frames + static_cast<std::int64_t>(Analyser::kSize) +
+                              static_cast<std::int64_t>(kTickFrames) - 1) /
+                             static_cast<std::int64_t>(kTickFrames)) +
+           1;
+  }
 
   // source must be at kRate and outlive the renderer. With drawFrames false
   // only the levels are computed.

@@ -148,6 +148,8 @@ struct VideoEncoder::Impl {
     if (!codec || !stream)
       return AVERROR(ENOMEM);
     codec->thread_count = 0; // as many as there are cores
+    // The same input and options give the same bytes, run after run.
+    codec->flags |= AV_CODEC_FLAG_BITEXACT;
     configure(codec, settings);
     if (Muxer->oformat->flags & AVFMT_GLOBALHEADER)
       codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -211,6 +213,8 @@ std::unique_ptr<VideoEncoder> VideoEncoder::Create(const std::string& path,
     error = "cannot make the container: " + DescribeFfmpegError(ret < 0 ? ret : AVERROR(ENOMEM));
     return nullptr;
   }
+  // No random identifiers, no date and no library version in the container.
+  in.Muxer->flags |= AVFMT_FLAG_BITEXACT;
 
   const auto picture = [](AVCodecContext* codec, const Settings& s) {
     const VideoFormat& f = *s.Format;

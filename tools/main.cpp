@@ -105,9 +105,8 @@ int main(int argc, char** argv) {
   const int framesScale = args->Scale > 0 ? args->Scale : 1;
   Raster scaled(kMeterWidth * framesScale, kMeterHeight * framesScale);
 
-  RenderProgress progress(
-      EstimateTicks(args->AudioFile, TickRenderer::kTickMs,
-                    args->LimitUs >= 0 ? static_cast<long>(args->LimitUs / 1000) : -1));
+  RenderProgress progress(EstimateTicks(
+      args->AudioFile, args->LimitUs >= 0 ? static_cast<long>(args->LimitUs / 1000) : -1));
   // The message starts on a clean line; the outputs' temporaries go as main returns.
   const auto stop = [&](const std::string& file, const std::string& reason) {
     progress.Clear();
@@ -122,7 +121,7 @@ int main(int argc, char** argv) {
       return stop(args->VideoFile, video->Error());
     if (args->LimitUs >= 0 && tick * TickRenderer::kTickMs * 1000 > args->LimitUs)
       break;
-    progress.Update(tick);
+    progress.Update(tick + 1);
     if (!args->LevelsFile.empty() &&
         !csv.Row(tick, tick * TickRenderer::kTickMs, renderer.Levels().data(), kBandCount))
       return stop(levelsName, csv.Error());

@@ -159,7 +159,7 @@ check_renderer() {
     "2|--bogus $work/none.wav"
     "2|--levels"
     "2|--seconds"
-    "1|$work/does-not-exist.wav"
+    "1|--levels $work/none.csv $work/does-not-exist.wav"
   )
   local c rc args
   for c in "${cases[@]}"; do

@@ -53,7 +53,8 @@ std::map<std::string, std::string> Snapshot(const fs::path& dir) {
 // f/ that already holds a WAV file under a frame's name, a folder other/ holding a file that is no
 // frame, the CSV old.csv of an earlier run, and link.csv, a symlink to a CSV in sub/; the video
 // old.mkv of an earlier run, and the tone under video names (tone.mkv a symlink, hard.mp4 a hard
-// link).
+// link); dangling links to outputs not yet made (dangling.csv, .mp4 and .mkv into sub/), and
+// nowhere.csv, one into a folder that does not exist.
 void MakeFixture(const ScratchDir& dir) {
   WriteSound(dir.File("tone.wav"), {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1}, 88200,
              [](long i, int) { return static_cast<float>(0.5 * std::sin(0.1 * i)); });
@@ -75,6 +76,10 @@ void MakeFixture(const ScratchDir& dir) {
   fs::create_hard_link(dir.File("tone.wav"), dir.File("hard.mp4"));
   fs::create_directories(dir.File("small"));
   fs::create_directories(dir.File("after"));
+  fs::create_symlink("sub/new.csv", dir.File("dangling.csv"));
+  fs::create_symlink("sub/new.mp4", dir.File("dangling.mp4"));
+  fs::create_symlink("sub/new.mkv", dir.File("dangling.mkv"));
+  fs::create_symlink("no/such/dir/new.csv", dir.File("nowhere.csv"));
 }
 
 // The start of a command that runs the rest in a mount namespace of its own,
@@ -198,6 +203,8 @@ TEST(SpectrumRenderHostile, RefusesBadArgumentsAndNeverLosesOutputOrInput) {
       {"--help", 1, {}, "standard output: " + full, Disk::FullStdout},
       {"--levels l.csv -- -dash.wav", 0, {}, "", Disk::Plain, kToneTicks},
       {"", 2, {}, "no AUDIOFILE"},
+      {"tone.wav", 2, {}, "nothing to write: give --levels, --frames or --video\n"},
+      {"--seconds 1 -- tone.wav", 2, {}, "nothing to write"},
       {"tone.wav tone.wav", 2, {}, "only one AUDIOFILE"},
       {"-- --levels l.csv", 2, {}, "only one AUDIOFILE"},
       {"--bogus tone.wav", 2, {}, "unknown option --bogus\n"},
@@ -223,14 +230,14 @@ TEST(SpectrumRenderHostile, RefusesBadArgumentsAndNeverLosesOutputOrInput) {
       {"--levels '' tone.wav", 2, {}, "--levels needs a value"},
       // Names and values that would break the line or drive the terminal are
       // shown escaped; plain UTF-8 is shown as it is.
-      {"'nope\n\x1b[31mred.wav'", 1, {}, "nope\\n\\x1b[31mred.wav: cannot open"},
+      {"--levels l.csv 'nope\n\x1b[31mred.wav'", 1, {}, "nope\\n\\x1b[31mred.wav: cannot open"},
       {"'--bogus\x1b[2J' tone.wav", 2, {}, "unknown option --bogus\\x1b[2J\n"},
       {"--seconds '\xc2\x85\xc2\x9b[2J' tone.wav", 2, {}, "not '\\u0085\\u009b[2J'"},
-      {"'raw\x85\x9b[2J M\xfcller\\.wav'",
+      {"--levels l.csv 'raw\x85\x9b[2J M\xfcller\\.wav'",
        1,
        {},
        "raw\\x85\\x9b[2J M\\xfcller\\\\.wav: cannot open"},
-      {"'Müller 音楽.wav'", 1, {}, "spectrum-render: Müller 音楽.wav: cannot open"},
+      {"--levels l.csv 'Müller 音楽.wav'", 1, {}, "spectrum-render: Müller 音楽.wav: cannot open"},
       // "-" is standard output, written as it goes, and no file.
       {"--levels - tone.wav",
        0,
@@ -263,8 +270,13 @@ TEST(SpectrumRenderHostile, RefusesBadArgumentsAndNeverLosesOutputOrInput) {
       {"--levels small/l.csv long.wav", 1, {}, "small/l.csv: " + full, Disk::Small, -1, true},
       {"--levels l.csv long.wav", 1, {}, "l.csv: File too large", Disk::FileLimit, -1, true},
       {"--levels old.csv long.wav", 1, {}, "old.csv: File too large", Disk::FileLimit, -1, true},
-      // A symlink stays one: the CSV it leads to is replaced (checked below).
+      // A symlink stays one: the CSV it leads to is replaced, or made where the
+      // link dangles, as the shell's > does (checked below).
       {"--levels link.csv tone.wav", 0, {}, ""},
+      {"--levels dangling.csv tone.wav", 0, {}, ""},
+      {"--video dangling.mp4 --seconds 0.2 tone.wav", 0, {}, ""},
+      {"--video dangling.mkv --seconds 0.2 tone.wav", 0, {}, ""},
+      {"--levels nowhere.csv tone.wav", 1, {}, "nowhere.csv: No such file or directory"},
       {"--frames small/f tone.wav", 1, {}, "small/f/frame_000", Disk::Small},
       {"--levels l.csv --frames small tone.wav", 1, {}, full, Disk::Small, kNoCsv},
       // The video's extension chooses its format; any other is refused.
@@ -383,6 +395,14 @@ TEST(SpectrumRenderHostile, RefusesBadArgumentsAndNeverLosesOutputOrInput) {
     }
     if (c.Args.find("link.csv") != std::string::npos) {
       EXPECT_EQ(CsvRows(dir.File("sub/out.csv")), kToneTicks);
+    }
+    for (const char* extension : {".csv", ".mp4", ".mkv"})
+      if (c.Args.find(std::string("dangling") + extension) != std::string::npos) {
+        EXPECT_TRUE(fs::is_symlink(dir.File(std::string("dangling") + extension)));
+        EXPECT_GT(fs::file_size(dir.File(std::string("sub/new") + extension)), 0u);
+      }
+    if (c.Args.find("dangling.csv") != std::string::npos) {
+      EXPECT_EQ(CsvRows(dir.File("sub/new.csv")), kToneTicks);
     }
     if (c.OutRows >= 0) {
       EXPECT_EQ(static_cast<long>(std::count(run.Out.begin(), run.Out.end(), '\n')) - 1, c.OutRows);

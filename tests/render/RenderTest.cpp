@@ -157,15 +157,17 @@ TEST(SpectrumRender, UnplayableFileGivesOneLineAndExitOne) {
   const std::string tone = dir.File("tone.wav");
   WriteSound(tone, {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1}, 100,
              [](long, int) { return 0.0f; });
+  const std::string levels = "--levels " + ShellQuoted(dir.File("l.csv")) + " ";
   const struct {
     std::string Args;
     std::string Named;
     std::string Reason;
   } cases[] = {
-      {ShellQuoted(dir.File("missing.wav")), dir.File("missing.wav"), "No such file or directory"},
-      {ShellQuoted(dir.File("junk.mp3")), dir.File("junk.mp3"),
+      {levels + ShellQuoted(dir.File("missing.wav")), dir.File("missing.wav"),
+       "No such file or directory"},
+      {levels + ShellQuoted(dir.File("junk.mp3")), dir.File("junk.mp3"),
        "not an MP3, WAV, AIFF, FLAC, Ogg Vorbis or Opus file"},
-      {ShellQuoted(dir.Path().string()), dir.Path().string(), "is a directory"},
+      {levels + ShellQuoted(dir.Path().string()), dir.Path().string(), "is a directory"},
       {"--levels " + ShellQuoted(dir.File("no/such/dir/l.csv")) + " " + ShellQuoted(tone),
        dir.File("no/such/dir/l.csv"), "No such file or directory"},
   };

@@ -238,6 +238,25 @@ TEST_F(VideoOutput, LossyFormatsKeepEveryLedsColourInSync) {
   }
 }
 
+// The same input and options give the same bytes, run after run: no random
+// identifiers, dates or thread timing in the file.
+TEST_F(VideoOutput, EveryFormatIsTheSameBytesEveryRun) {
+  for (const std::string name : {"v.mp4", "v.webm", "v.mkv"}) {
+    SCOPED_TRACE(name);
+    std::string first;
+    for (int run = 0; run < 2; ++run) {
+      const Outcome rendered = Render(dir, "--video " + name + " tone.wav");
+      ASSERT_EQ(rendered.Status, 0) << rendered.Err;
+      const std::string bytes = ReadText(dir.File(name));
+      ASSERT_FALSE(bytes.empty());
+      if (run == 0)
+        first = bytes;
+      else
+        EXPECT_TRUE(bytes == first) << "the second run differs";
+    }
+  }
+}
+
 // A pipe named like a video is written as it goes, through the one open the
 // reader sees: every frame at its time, and the sound from time 0 (an .mp4
 // in fragments then, for a pipe cannot be gone back over, and so the sound's
@@ -273,27 +292,38 @@ TEST_F(VideoOutput, APipeGetsTheWholeVideoAsItIsWritten) {
 } // namespace
 
 // On a terminal (a pseudo-terminal made by script(1)) the progress is one line
-// redrawn in place and cleared at the end; in a pipe (every other test here)
-// standard error stays empty.
+// redrawn in place and cleared at the end, counting the ticks the run makes;
+// in a pipe (every other test here) standard error stays empty.
 TEST(VideoProgress, OneLineOnATerminalClearedAtTheEnd) {
-  ScratchDir dir;
-  WriteSound(dir.File("long.wav"), {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1}, 60 * 44100,
-             [](long i, int) {
-               return static_cast<float>(0.3 * std::sin(0.05 * static_cast<double>(i)));
-             });
-  const std::string command = "cd " + ShellQuoted(dir.Path().string()) + " && script -qec \"" +
-                              ShellQuoted(SPECTRUM_RENDER) +
-                              " --video v.mp4 long.wav\" /dev/null >" +
-                              ShellQuoted(dir.File("tty.txt"));
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadText(dir.File("tty.txt"));
-  const std::string tty = ReadText(dir.File("tty.txt"));
-  EXPECT_NE(tty.find("%  tick "), std::string::npos) << tty;
-  EXPECT_NE(tty.find(" of 1503  "), std::string::npos) << "the tick count estimated: " << tty;
-  EXPECT_NE(tty.find(" elapsed  "), std::string::npos) << tty;
-  EXPECT_EQ(tty.find('\n'), std::string::npos) << "more than one line: " << tty;
-  const std::string clear = "\r\033[K";
-  ASSERT_GE(tty.size(), clear.size());
-  EXPECT_EQ(tty.substr(tty.size() - clear.size()), clear) << "the line is not cleared: " << tty;
-  EXPECT_TRUE(std::filesystem::exists(dir.File("v.mp4")));
+  const struct {
+    const char* Output;
+    int Rate, Channels;
+    long Seconds, Ticks;
+  } cases[] = {
+      {"--video v.mp4", 44100, 2, 60, 1503},
+      {"--levels l.csv", 22050, 1, 1200, 30003}, // ceil((52920000 + 2048) / 1764) + 1
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Output);
+    ScratchDir dir;
+    WriteSound(dir.File("long.wav"), {SF_FORMAT_WAV | SF_FORMAT_PCM_16, c.Rate, c.Channels},
+               c.Seconds * c.Rate, [](long i, int) {
+                 return static_cast<float>(0.3 * std::sin(0.05 * static_cast<double>(i)));
+               });
+    const std::string command = "cd " + ShellQuoted(dir.Path().string()) + " && script -qec \"" +
+                                ShellQuoted(SPECTRUM_RENDER) + " " + c.Output +
+                                " long.wav\" /dev/null >" + ShellQuoted(dir.File("tty.txt"));
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadText(dir.File("tty.txt"));
+    const std::string tty = ReadText(dir.File("tty.txt"));
+    EXPECT_NE(tty.find("%  tick "), std::string::npos) << tty;
+    EXPECT_NE(tty.find(" of " + std::to_string(c.Ticks) + "  "), std::string::npos)
+        << "the tick count estimated: " << tty;
+    EXPECT_NE(tty.find(" elapsed  "), std::string::npos) << tty;
+    EXPECT_EQ(tty.find(" of " + std::to_string(c.Ticks + 1) + "  "), std::string::npos) << tty;
+    EXPECT_EQ(tty.find('\n'), std::string::npos) << "more than one line: " << tty;
+    const std::string clear = "\r\033[K";
+    ASSERT_GE(tty.size(), clear.size());
+    EXPECT_EQ(tty.substr(tty.size() - clear.size()), clear) << "the line is not cleared: " << tty;
+  }
 }
