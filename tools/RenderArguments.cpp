@@ -3,10 +3,13 @@
 // plain decimal digits with an optional fraction, nothing before or after it.
 #include "RenderArguments.h"
 
+#include "Title.h"
 #include "VideoFormat.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
+#include <vector>
 
 const char* const kRenderHelp =
     "Computes the Spectrum meter of AUDIOFILE without a display or sound server,\n"
@@ -20,8 +23,18 @@ const char* const kRenderHelp =
     "  --video OUT        write a video of the meter with the file's sound, 25 frames a second;\n"
     "                     OUT's extension chooses the format: .mp4 (H.264 + AAC), .webm\n"
     "                     (VP9 + Opus) or .mkv (lossless FFV1 + FLAC)\n"
-    "  --scale N          draw each meter pixel as an N x N block, N from 1 to 16, in the\n"
-    "                     frames and the video (default: 1 for --frames, 4 for --video)\n"
+    "  --scale N          draw each meter pixel as an N x N block, N from 1 to 22, in the\n"
+    "                     frames and the video (default: 1 for --frames, 4 for --video, and on a\n"
+    "                     canvas the largest that leaves a margin)\n"
+    "  --canvas SIZE      draw the meter centred on a picture of SIZE: WIDTHxHEIGHT (even, from\n"
+    "                     240 to 3840, at most 3840x2160 pixels) or 1080p (1920x1080), 4k\n"
+    "                     (3840x2160), square (1080x1080), vertical (1080x1920), 720p (1280x720);\n"
+    "                     the video and the frames alike\n"
+    "  --background BG    on a canvas, behind the meter: a colour #rrggbb, a PNG or JPEG file\n"
+    "                     (scaled to cover the canvas, cropped at the centre), or cover (the\n"
+    "                     picture in AUDIOFILE, if any); default: black\n"
+    "  --title TEXT       on a canvas, one line above the meter; default: \"Artist \u2014 Title\"\n"
+    "                     from AUDIOFILE's tags; --title '' for none\n"
     "  --seconds S        stop after the last tick at or before S seconds (a decimal number\n"
     "                     from 0 to 1000000000)\n"
     "  --version          print the version and exit\n"
@@ -88,24 +101,22 @@ bool ParseScale(std::string_view text, int& scale) {
 
 std::optional<RenderArguments> ParseRenderArguments(int argc, char** argv, std::string& error) {
   RenderArguments args;
-  bool haveFile = false, haveLevels = false, haveFrames = false, haveSeconds = false;
-  bool haveVideo = false, haveScale = false;
+  bool haveFile = false;
+  // The options that take a value, each at most once; only a title may be empty.
+  const std::string valued[] = {"--levels",  "--frames", "--video",      "--scale",
+                                "--seconds", "--canvas", "--background", "--title"};
+  std::vector<std::string> given;
   ArgumentReader reader(argc, argv, args);
   for (std::string arg; reader.Next(arg);) {
-    if (reader.Options() && (arg == "--levels" || arg == "--frames" || arg == "--seconds" ||
-                             arg == "--video" || arg == "--scale")) {
-      bool& given = arg == "--levels"   ? haveLevels
-                    : arg == "--frames" ? haveFrames
-                    : arg == "--video"  ? haveVideo
-                    : arg == "--scale"  ? haveScale
-                                        : haveSeconds;
-      if (given) {
+    if (reader.Options() &&
+        std::find(std::begin(valued), std::end(valued), arg) != std::end(valued)) {
+      if (std::find(given.begin(), given.end(), arg) != given.end()) {
         error = arg + " given twice";
         return std::nullopt;
       }
-      given = true;
+      given.push_back(arg);
       const char* const next = reader.TakeValue();
-      if (!next || !*next) {
+      if (!next || (!*next && arg != "--title")) {
         error = arg + " needs a value";
         return std::nullopt;
       }
@@ -126,6 +137,18 @@ std::optional<RenderArguments> ParseRenderArguments(int argc, char** argv, std::
                   ", not '" + value + "'";
           return std::nullopt;
         }
+      } else if (arg == "--canvas") {
+        if (!(args.Canvas = ParseCanvas(value, error)))
+          return std::nullopt;
+      } else if (arg == "--background") {
+        if (!(args.Background = ParseBackground(value, error)))
+          return std::nullopt;
+      } else if (arg == "--title") {
+        if (!IsTitleText(value)) {
+          error = "--title needs one line of UTF-8 text without control characters";
+          return std::nullopt;
+        }
+        args.Title = value;
       } else if (!ParseSeconds(value, args.LimitUs)) {
         error = "--seconds needs a decimal number of seconds from 0 to " +
                 std::to_string(kMaxSeconds) + ", not '" + value + "'";
@@ -150,6 +173,11 @@ std::optional<RenderArguments> ParseRenderArguments(int argc, char** argv, std::
   }
   if (args.LevelsFile.empty() && args.FramesDir.empty() && args.VideoFile.empty()) {
     error = "nothing to write: give --levels, --frames or --video";
+    return std::nullopt;
+  }
+  if (!args.Canvas && (args.Background || args.Title)) {
+    error = std::string(args.Background ? "--background" : "--title") +
+            " needs --canvas: without one the picture is the meter alone";
     return std::nullopt;
   }
   return args;

@@ -6,14 +6,14 @@
 
 #include <algorithm>
 
-void ScaleInto(const Raster& frame, int scale, Raster& out) {
-  for (int y = 0; y < frame.Height(); ++y) {
-    const TColor* in = frame.Row(y);
-    TColor* first = out.Row(y * scale);
+void ScaleInto(const Raster& frame, int scale, Raster& out, int x, int y) {
+  for (int row = 0; row < frame.Height(); ++row) {
+    const TColor* in = frame.Row(row);
+    TColor* first = out.Row(y + row * scale) + x;
     TColor* at = first;
-    for (int x = 0; x < frame.Width(); ++x, at += scale)
-      std::fill(at, at + scale, in[x]);
+    for (int column = 0; column < frame.Width(); ++column, at += scale)
+      std::fill(at, at + scale, in[column]);
     for (int copy = 1; copy < scale; ++copy)
-      std::copy(first, at, out.Row(y * scale + copy));
+      std::copy(first, at, out.Row(y + row * scale + copy) + x);
   }
 }

@@ -5,7 +5,7 @@
 
 class Raster;
 
-// Writes frame scaled by scale into the top left of out, which must be at
-// least scale times as wide and as high; pixels of out beyond that are left
-// as they are.
-void ScaleInto(const Raster& frame, int scale, Raster& out);
+// Writes frame scaled by scale into out with its top left corner at (x, y);
+// the scaled frame must lie inside out. Pixels of out beyond it are left as
+// they are.
+void ScaleInto(const Raster& frame, int scale, Raster& out, int x = 0, int y = 0);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The picture is scaled by a plain loop (whole blocks, no filtering) into a
-// raster whose memory is RGB0, then converted once by swscale to what the
-// codec takes: 4:2:0 YUV for H.264 and VP9, BGR0 (still RGB, so lossless)
+// The picture, whose raster memory is RGB0, is converted once by swscale to
+// what the codec takes: 4:2:0 YUV for H.264 and VP9, BGR0 (still RGB, so lossless)
 // for FFV1. The picture encoder runs on every core through its own threads;
 // the sound is resampled and encoded on one more, so that neither waits for
 // the other on the thread that draws the meter.
@@ -10,7 +9,6 @@
 #include "BackgroundWorker.h"
 #include "FfmpegLog.h"
 #include "PlainMp4.h"
-#include "ScaledFrame.h"
 #include "SoundTrack.h"
 #include "VideoFormat.h"
 
@@ -75,7 +73,6 @@ struct VideoEncoder::Impl {
   AVPacket* PicturePacket = nullptr;
   AVPacket* SoundPacket = nullptr;
   SwsContext* Convert = nullptr;
-  Raster Scaled; // the scaled, padded picture; its memory is RGB0
   // The sound is resampled and encoded on a thread of its own, beside the
   // picture: Track and Sound are used there only, until Finish has waited
   // for the last job. Both threads write packets, one at a time.
@@ -180,12 +177,8 @@ std::unique_ptr<VideoEncoder> VideoEncoder::Create(const std::string& path,
   std::unique_ptr<VideoEncoder> video(new VideoEncoder);
   Impl& in = *video->FImpl;
   const VideoFormat& format = *settings.Format;
-  video->FWidth = settings.FrameWidth * settings.Scale;
-  video->FHeight = settings.FrameHeight * settings.Scale;
-  if (format.Subsampled) {
-    video->FWidth += video->FWidth % 2;
-    video->FHeight += video->FHeight % 2;
-  }
+  video->FWidth = settings.Width;
+  video->FHeight = settings.Height;
 
   const int fd = video->FFile.Create(path, error);
   if (fd < 0)
@@ -218,8 +211,8 @@ std::unique_ptr<VideoEncoder> VideoEncoder::Create(const std::string& path,
 
   const auto picture = [](AVCodecContext* codec, const Settings& s) {
     const VideoFormat& f = *s.Format;
-    codec->width = s.FrameWidth * s.Scale + (f.Subsampled ? s.FrameWidth * s.Scale % 2 : 0);
-    codec->height = s.FrameHeight * s.Scale + (f.Subsampled ? s.FrameHeight * s.Scale % 2 : 0);
+    codec->width = s.Width;
+    codec->height = s.Height;
     codec->time_base = AVRational{1, kFramesPerSecond};
     codec->framerate = AVRational{kFramesPerSecond, 1};
     codec->pix_fmt = f.Subsampled ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_BGR0;
@@ -265,9 +258,6 @@ std::unique_ptr<VideoEncoder> VideoEncoder::Create(const std::string& path,
   in.Frame->format = in.Picture->pix_fmt;
   in.Frame->width = video->FWidth;
   in.Frame->height = video->FHeight;
-  in.Scaled.Resize(video->FWidth, video->FHeight);
-  in.Scaled.Fill(0, 0, static_cast<std::size_t>(video->FWidth) * video->FHeight,
-                 settings.Background);
   in.Convert =
       sws_getContext(video->FWidth, video->FHeight, AV_PIX_FMT_NE(0BGR, RGB0), video->FWidth,
                      video->FHeight, in.Picture->pix_fmt, SWS_POINT, nullptr, nullptr, nullptr);
@@ -297,13 +287,12 @@ std::unique_ptr<VideoEncoder> VideoEncoder::Create(const std::string& path,
   return video;
 }
 
-bool VideoEncoder::AddFrame(const Raster& frame) {
+bool VideoEncoder::AddFrame(const Raster& picture) {
   Impl& in = *FImpl;
-  ScaleInto(frame, FWidth / frame.Width(), in.Scaled);
   int ret = av_frame_make_writable(in.Frame);
   if (ret < 0)
     return Fail("cannot encode the picture", ret);
-  const uint8_t* source[4] = {reinterpret_cast<const uint8_t*>(in.Scaled.Row(0))};
+  const uint8_t* source[4] = {reinterpret_cast<const uint8_t*>(picture.Row(0))};
   const int stride[4] = {static_cast<int>(FWidth * sizeof(TColor))};
   sws_scale(in.Convert, source, stride, 0, FHeight, in.Frame->data, in.Frame->linesize);
   in.Frame->pts = in.NextFrame++;

@@ -19,10 +19,8 @@ public:
 
   struct Settings {
     const VideoFormat* Format = nullptr;
-    int FrameWidth = 0, FrameHeight = 0; // pixels of a meter frame before scaling
-    int Scale = 1;                       // each meter pixel becomes Scale x Scale
-    TColor Background = clBlack;         // the column or row added to make a side even
-    int SoundRate = 44100;               // Hz of the stereo given to AddSound
+    int Width = 0, Height = 0; // pixels of a picture; even where the format subsamples colour
+    int SoundRate = 44100;     // Hz of the stereo given to AddSound
   };
 
   // Creates the temporary file and sets up the encoders. Null, with error set
@@ -34,9 +32,9 @@ public:
   VideoEncoder(const VideoEncoder&) = delete;
   VideoEncoder& operator=(const VideoEncoder&) = delete;
 
-  // The next picture, shown 1 / kFramesPerSecond s after the one before; the
-  // first is at time 0.
-  bool AddFrame(const Raster& frame);
+  // The next picture (Width() x Height()), shown 1 / kFramesPerSecond s after
+  // the one before; the first is at time 0.
+  bool AddFrame(const Raster& picture);
   // The next frames stereo frames of sound, from time 0 on.
   bool AddSound(const float* stereo, std::size_t frames);
   // Flushes the encoders, finishes the container and renames it to the path.

@@ -6,19 +6,21 @@
 // each other or an earlier run's frames; the first write that fails ends the
 // run with status 1. Every file appears only when whole: an interrupted or
 // failed run leaves no temporary and no cut file.
+#include "Background.h"
 #include "FfmpegLog.h"
 #include "FrameName.h"
 #include "FramePng.h"
 #include "FrameSource.h"
 #include "LevelsCsv.h"
+#include "MeterPicture.h"
 #include "MeterSettings.h"
 #include "OneLine.h"
 #include "OutputClash.h"
 #include "RenderArguments.h"
 #include "RenderProgress.h"
-#include "ScaledFrame.h"
 #include "TemporaryFile.h"
 #include "TickRenderer.h"
+#include "Title.h"
 #include "VideoEncoder.h"
 #include "VideoFormat.h"
 #include "WholeFile.h"
@@ -28,9 +30,38 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
+
+// The picture an output shows: on a canvas, the background and the title
+// around the meter; without one, the meter scaled by --scale or by
+// defaultScale, with even sides where evenSides asks. Null, with error set,
+// when the layout does not fit or the background cannot be read.
+std::optional<MeterPicture> MakePicture(const RenderArguments& args, bool evenSides,
+                                        int defaultScale, std::string& error) {
+  const std::string title = !args.Canvas ? std::string()
+                            : args.Title ? *args.Title
+                                         : TitleFromTags(args.AudioFile);
+  const int scale = args.Scale > 0 ? args.Scale : args.Canvas ? 0 : defaultScale;
+  const auto layout = LayOutPicture(args.Canvas, scale, !title.empty(), evenSides, kMeterWidth,
+                                    kMeterHeight, error);
+  if (!layout)
+    return std::nullopt;
+  Raster backdrop(layout->Width, layout->Height);
+  if (args.Canvas) {
+    std::string why;
+    if (!PaintBackground(args.Background.value_or(BackgroundChoice()), args.AudioFile, backdrop,
+                         why)) {
+      error = "--background " + args.Background->ImagePath + ": " + why;
+      return std::nullopt;
+    }
+    if (!DrawTitle(title, layout->TitleY, layout->TitleHeight, backdrop, error))
+      return std::nullopt;
+  }
+  return MeterPicture(*layout, std::move(backdrop));
+}
 
 // Every message is one line, whatever a name, an option or a reason holds.
 void Say(const std::string& message) {
@@ -74,6 +105,19 @@ int main(int argc, char** argv) {
     return BadArguments(clash);
 
   CaptureFfmpegLog();
+  // The pictures, made before anything is written: a background or a scale
+  // that cannot be used is a bad argument. On a canvas the frames are the
+  // video's pictures.
+  const VideoFormat* format = args->VideoFile.empty() ? nullptr : FindVideoFormat(args->VideoFile);
+  std::optional<MeterPicture> videoPicture, framesPicture;
+  if (format && !(videoPicture = MakePicture(*args, format->Subsampled, kVideoScale, error)))
+    return BadArguments(error);
+  if (!args->FramesDir.empty() && !(args->Canvas && videoPicture) &&
+      !(framesPicture = MakePicture(*args, false, 1, error)))
+    return BadArguments(error);
+  MeterPicture* const frames = framesPicture  ? &*framesPicture
+                               : videoPicture ? &*videoPicture
+                                              : nullptr;
   RemoveTemporariesOnSignals();
   auto source = FrameSource::OpenFile(args->AudioFile, TickRenderer::kRate, error);
   if (!source)
@@ -93,17 +137,14 @@ int main(int argc, char** argv) {
   std::unique_ptr<VideoEncoder> video;
   if (!args->VideoFile.empty()) {
     VideoEncoder::Settings settings;
-    settings.Format = FindVideoFormat(args->VideoFile);
-    settings.FrameWidth = kMeterWidth;
-    settings.FrameHeight = kMeterHeight;
-    settings.Scale = args->Scale > 0 ? args->Scale : kVideoScale;
+    settings.Format = format;
+    settings.Width = videoPicture->Layout().Width;
+    settings.Height = videoPicture->Layout().Height;
     settings.SoundRate = TickRenderer::kRate;
     video = VideoEncoder::Create(args->VideoFile, settings, error);
     if (!video)
       return Fail(args->VideoFile, error);
   }
-  const int framesScale = args->Scale > 0 ? args->Scale : 1;
-  Raster scaled(kMeterWidth * framesScale, kMeterHeight * framesScale);
 
   RenderProgress progress(EstimateTicks(
       args->AudioFile, args->LimitUs >= 0 ? static_cast<long>(args->LimitUs / 1000) : -1));
@@ -127,15 +168,13 @@ int main(int argc, char** argv) {
       return stop(levelsName, csv.Error());
     if (!args->FramesDir.empty()) {
       const std::string path = FramePath(args->FramesDir, tick);
-      if (framesScale > 1)
-        ScaleInto(renderer.Frame(), framesScale, scaled);
-      const QByteArray png = EncodeFramePng(framesScale > 1 ? scaled : renderer.Frame());
+      const QByteArray png = EncodeFramePng(frames->Compose(renderer.Frame()));
       if (png.isEmpty())
         return stop(path, "cannot encode the frame as PNG");
       if (!WriteWholeFile(path, png.constData(), static_cast<std::size_t>(png.size()), error))
         return stop(path, error);
     }
-    if (video && !video->AddFrame(renderer.Frame()))
+    if (video && !video->AddFrame(videoPicture->Compose(renderer.Frame())))
       return stop(args->VideoFile, video->Error());
   }
   progress.Clear();

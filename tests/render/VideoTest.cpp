@@ -181,6 +181,54 @@ TEST_F(VideoOutput, MkvHoldsTheScaledFramesAndTheSoundExactly) {
   }
 }
 
+// On a canvas the meter is drawn at the largest whole scale that leaves a
+// sixteenth of the shorter side clear all round (or at --scale), centred on
+// even pixels; every meter pixel is a block of exactly its colour, and all
+// else is the background. The frames are the video's pictures.
+TEST_F(VideoOutput, ACanvasHoldsTheMeterCentredAtAWholeScale) {
+  const struct {
+    std::string Args;
+    int Width, Height, Scale, X, Y;
+    QRgb Background;
+  } cases[] = {
+      {"--canvas 1080p", 1920, 1080, 10, 114, 134, 0x000000},
+      {"--canvas 240x320 --background '#3366a9'", 240, 320, 1, 34, 118, 0x3366a9},
+      {"--canvas 720p --scale 3 --background '#FFffFF'", 1280, 720, 3, 386, 238, 0xffffff},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args);
+    std::filesystem::remove_all(dir.File("canvas"));
+    const Outcome run =
+        Render(dir, "--video v.mkv --frames canvas --seconds 0.6 " + c.Args + " tone.wav");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    const DecodedVideo video = DecodeVideo(dir.File("v.mkv"));
+    ASSERT_EQ(video.Error, "");
+    EXPECT_EQ(video.Width, c.Width);
+    EXPECT_EQ(video.Height, c.Height);
+    ASSERT_EQ(video.Pictures.size(), 16u);
+    for (std::size_t i = 0; i < video.Pictures.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "frame " << i);
+      const QImage& got = video.Pictures[i];
+      const QImage& meter = reference[i];
+      long wrong = 0;
+      for (int y = 0; y < got.height(); ++y)
+        for (int x = 0; x < got.width(); ++x) {
+          const int mx = x - c.X, my = y - c.Y;
+          const bool inMeter = mx >= 0 && my >= 0 && mx < 169 * c.Scale && my < 81 * c.Scale;
+          const QRgb want =
+              inMeter ? meter.pixel(mx / c.Scale, my / c.Scale) : (0xff000000 | c.Background);
+          wrong += got.pixel(x, y) != want;
+        }
+      EXPECT_EQ(wrong, 0) << "pixels that are neither the meter's nor the background";
+      EXPECT_EQ(QImage(QString::fromStdString(FrameName(dir.File("canvas"), static_cast<long>(i))))
+                    .convertToFormat(QImage::Format_RGB888),
+                got)
+          << "the PNG is not the video's frame";
+    }
+  }
+}
+
 TEST_F(VideoOutput, LossyFormatsKeepEveryLedsColourInSync) {
   const struct {
     std::string Name, Args, Video, Audio;

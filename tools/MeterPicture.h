@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The picture a video frame or a PNG shows: the backdrop (a colour, an
+// image, the title) made once, and each tick's meter frame scaled into its
+// place on it.
+#pragma once
+
+#include "PictureLayout.h"
+#include "Raster.h"
+
+class MeterPicture {
+public:
+  // backdrop is layout.Width x layout.Height.
+  MeterPicture(const PictureLayout& layout, Raster backdrop);
+
+  // The picture with meter (the meter's own frame) in its place; valid
+  // until the next call.
+  const Raster& Compose(const Raster& meter);
+  const PictureLayout& Layout() const { return FLayout; }
+
+private:
+  PictureLayout FLayout;
+  Raster FPicture; // the backdrop, with the last meter drawn over it
+};
