@@ -44,7 +44,9 @@ struct Copy {
     if ((ret = avio_open2(&Out->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, nullptr)) < 0)
       return ret;
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "movflags", "+faststart", 0); // the index first: players start at once
+    // The index first, so players start at once; no edit lists, as the fragments.
+    av_dict_set(&options, "movflags", "+faststart+negative_cts_offsets", 0);
+    av_dict_set(&options, "use_editlist", "0", 0);
     ret = avformat_write_header(Out, &options);
     av_dict_free(&options);
     return ret;

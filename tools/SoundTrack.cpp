@@ -60,7 +60,7 @@ void Convert(const float* in, int frames, int bitsPerSample, AVFrame* out) {
 } // namespace
 
 std::unique_ptr<SoundTrack> SoundTrack::Create(AVCodecContext* codec, int inputRate,
-                                               std::string& error) {
+                                               std::size_t leadIn, std::string& error) {
   std::unique_ptr<SoundTrack> track(new SoundTrack);
   track->FCodec = codec;
   if (codec->sample_rate != inputRate) {
@@ -84,6 +84,7 @@ std::unique_ptr<SoundTrack> SoundTrack::Create(AVCodecContext* codec, int inputR
     return nullptr;
   }
   track->FPending.reserve(2 * kChannels * track->FFrameSize);
+  track->FPending.assign(kChannels * leadIn, 0.0f);
   return track;
 }
 

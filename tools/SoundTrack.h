@@ -19,10 +19,11 @@ public:
   using Send = std::function<int(AVFrame* samples)>;
 
   // codec is opened by the caller; its sample format must be one Convert knows
-  // (planar or interleaved float, interleaved 16 or 32-bit integers). Null,
+  // (planar or interleaved float, interleaved 16 or 32-bit integers). The
+  // track starts with leadIn frames of silence at the codec's rate. Null,
   // with error set, when the resampler or the frame cannot be made.
   [[nodiscard]] static std::unique_ptr<SoundTrack> Create(AVCodecContext* codec, int inputRate,
-                                                          std::string& error);
+                                                          std::size_t leadIn, std::string& error);
   ~SoundTrack();
   SoundTrack(const SoundTrack&) = delete;
   SoundTrack& operator=(const SoundTrack&) = delete;

@@ -37,20 +37,30 @@ constexpr long kAudioBitRate = 128000; // bits per second for AAC and Opus
 constexpr std::size_t kSoundJobsAhead = 64;
 
 // The encoders' settings where their defaults do not suit: x264 as FFmpeg
-// sets it up (preset medium, crf 23); VP9 at constant quality and a speed
-// that keeps up with x264; FFV1 in its version that splits the picture in
-// slices, so it runs on several threads.
+// sets it up (preset medium, crf 23) in the form video sites ask for (High
+// profile, a closed GOP of half a second at most, two B-frames); VP9 at constant quality and a
+// speed that keeps up with x264; FFV1 in its version that splits the picture in slices, so it runs
+// on several threads.
 struct CodecOption {
   const char* Codec;
   const char* Name;
   const char* Value;
 };
 constexpr CodecOption kCodecOptions[] = {
-    {"libx264", "preset", "medium"},    {"libx264", "crf", "23"},
-    {"libvpx-vp9", "crf", "32"},        {"libvpx-vp9", "b", "0"},
-    {"libvpx-vp9", "deadline", "good"}, {"libvpx-vp9", "cpu-used", "4"},
-    {"libvpx-vp9", "row-mt", "1"},      {"ffv1", "level", "3"},
-    {"libopus", "b", "128000"},         {"aac", "b", "128000"},
+    {"libx264", "preset", "medium"},
+    {"libx264", "crf", "23"},
+    {"libx264", "profile", "high"},
+    {"libx264", "g", "12"},
+    {"libx264", "bf", "2"},
+    {"libx264", "x264-params", "open-gop=0"},
+    {"libvpx-vp9", "crf", "32"},
+    {"libvpx-vp9", "b", "0"},
+    {"libvpx-vp9", "deadline", "good"},
+    {"libvpx-vp9", "cpu-used", "4"},
+    {"libvpx-vp9", "row-mt", "1"},
+    {"ffv1", "level", "3"},
+    {"libopus", "b", "128000"},
+    {"aac", "b", "128000"},
 };
 
 AVSampleFormat SampleFormatFor(const char* codec) {
@@ -88,6 +98,13 @@ struct VideoEncoder::Impl {
   // keeps the times it had before libavcodec took the delay off. Later
   // muxers write times before 0 as they are.
   bool DelayInContainer = false;
+  // Frames of the resting meter shown before the first tick (VideoFormat).
+  int LeadInFrames = 0;
+  // Pictures encoded in the order they are shown. An .mp4 left in fragments
+  // (written into a pipe) starts its picture at the first one decoded, so a
+  // B-frame's reordering would move every picture later than its sound; the
+  // plain file made from fragments starts at the first one shown.
+  bool NoReordering = false;
   // The output's own descriptor, where it is a pipe or a device; libavformat
   // writes to it but leaves it open.
   int DirectFd = -1;
@@ -123,7 +140,7 @@ struct VideoEncoder::Impl {
         return 0;
       if (ret < 0)
         break;
-      if (codec == Sound && DelayInContainer) {
+      if (codec == Sound && (DelayInContainer || LeadInFrames > 0)) {
         packet->pts += codec->initial_padding;
         packet->dts += codec->initial_padding;
       }
@@ -154,6 +171,8 @@ struct VideoEncoder::Impl {
     for (const CodecOption& option : kCodecOptions)
       if (std::strcmp(option.Codec, name) == 0)
         av_dict_set(&options, option.Name, option.Value, 0);
+    if (&codec == &Picture && NoReordering)
+      av_dict_set(&options, "bf", "0", 0);
     int ret = avcodec_open2(codec, found, &options);
     av_dict_free(&options);
     if (ret < 0)
@@ -183,7 +202,7 @@ std::unique_ptr<VideoEncoder> VideoEncoder::Create(const std::string& path,
   const int fd = video->FFile.Create(path, error);
   if (fd < 0)
     return nullptr;
-  const bool mp4 = std::strcmp(format.Container, "mp4") == 0;
+  const bool mp4 = format.Fragmented;
   std::string url;
   if (video->FFile.Direct()) {
     // A pipe or a device is written as it goes, through the descriptor
@@ -201,6 +220,7 @@ std::unique_ptr<VideoEncoder> VideoEncoder::Create(const std::string& path,
     }
     url = "file:" + (mp4 ? video->FFragments.Path() : video->FFile.Path());
   }
+  in.NoReordering = format.Fragmented && video->FFile.Direct();
   int ret = avformat_alloc_output_context2(&in.Muxer, nullptr, format.Container, url.c_str());
   if (ret < 0 || !in.Muxer) {
     error = "cannot make the container: " + DescribeFfmpegError(ret < 0 ? ret : AVERROR(ENOMEM));
@@ -244,7 +264,19 @@ std::unique_ptr<VideoEncoder> VideoEncoder::Create(const std::string& path,
             " encoder: " + DescribeFfmpegError(ret);
     return nullptr;
   }
-  in.Track = SoundTrack::Create(in.Sound, settings.SoundRate, error);
+  // The lead-in's sound is its time less the encoder's priming, which the
+  // sound's times then take in: the first sample heard is the file's first
+  // as the first tick shows.
+  in.LeadInFrames = format.LeadInFrames;
+  const long long leadInSound =
+      static_cast<long long>(format.LeadInFrames) * format.AudioRate / kFramesPerSecond -
+      (format.LeadInFrames > 0 ? in.Sound->initial_padding : 0);
+  if (leadInSound < 0) {
+    error = std::string("the ") + format.AudioCodec + " encoder's delay is longer than the lead-in";
+    return nullptr;
+  }
+  in.Track = SoundTrack::Create(in.Sound, settings.SoundRate, static_cast<std::size_t>(leadInSound),
+                                error);
   if (!in.Track)
     return nullptr;
 
@@ -271,12 +303,9 @@ std::unique_ptr<VideoEncoder> VideoEncoder::Create(const std::string& path,
     return nullptr;
   }
   AVDictionary* options = nullptr;
-  // The header goes out with the first fragment, once the first times are
-  // known, so that its edit list takes off the sound encoder's priming.
-  if (mp4)
-    av_dict_set(&options, "movflags", "+frag_keyframe+delay_moov", 0);
-  else
-    in.DelayInContainer = LIBAVFORMAT_VERSION_INT <= AV_VERSION_INT(59, 30, 100);
+  av_dict_parse_string(&options, format.MuxerOptions, "=", ":", 0);
+  in.DelayInContainer =
+      format.StatesCodecDelay && LIBAVFORMAT_VERSION_INT <= AV_VERSION_INT(59, 30, 100);
   ret = avformat_write_header(in.Muxer, &options);
   av_dict_free(&options);
   if (ret < 0) {
@@ -295,9 +324,14 @@ bool VideoEncoder::AddFrame(const Raster& picture) {
   const uint8_t* source[4] = {reinterpret_cast<const uint8_t*>(picture.Row(0))};
   const int stride[4] = {static_cast<int>(FWidth * sizeof(TColor))};
   sws_scale(in.Convert, source, stride, 0, FHeight, in.Frame->data, in.Frame->linesize);
-  in.Frame->pts = in.NextFrame++;
-  if ((ret = in.Encode(in.Picture, in.PictureStream, in.Frame)) < 0)
-    return Fail("cannot write the picture", ret);
+  // The first tick's picture is the resting meter: it is also the lead-in.
+  for (int copy = in.NextFrame == 0 ? in.LeadInFrames : 0; copy >= 0; --copy) {
+    if (copy < in.LeadInFrames && (ret = av_frame_make_writable(in.Frame)) < 0)
+      return Fail("cannot encode the picture", ret);
+    in.Frame->pts = in.NextFrame++;
+    if ((ret = in.Encode(in.Picture, in.PictureStream, in.Frame)) < 0)
+      return Fail("cannot write the picture", ret);
+  }
   return true;
 }
 

@@ -8,10 +8,15 @@
 
 namespace {
 
+// An .mp4 as upload pages ask: no edit lists (players that ignore them play
+// it as those that do), the first picture at time 0 although H.264 decodes
+// B-frames ahead of their time (version 1 composition offsets), sound at
+// 48 kHz. Matroska names no random identifiers or dates when bit-exact.
 constexpr VideoFormat kFormats[] = {
-    {".mp4", "mp4", "libx264", "aac", 44100, true},
-    {".webm", "webm", "libvpx-vp9", "libopus", 48000, true},
-    {".mkv", "matroska", "ffv1", "flac", 44100, false},
+    {".mp4", "mp4", "libx264", "aac", 48000, true,
+     "movflags=+frag_keyframe+empty_moov+negative_cts_offsets:use_editlist=0", true, 1, false},
+    {".webm", "webm", "libvpx-vp9", "libopus", 48000, true, "", false, 0, true},
+    {".mkv", "matroska", "ffv1", "flac", 44100, false, "", false, 0, true},
 };
 
 bool EndsWithNoCase(const std::string& text, const std::string& end) {

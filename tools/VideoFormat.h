@@ -9,8 +9,20 @@ struct VideoFormat {
   const char* Container;  // libavformat's short name of the muxer
   const char* VideoCodec; // libavcodec's name of the picture encoder
   const char* AudioCodec; // libavcodec's name of the sound encoder
-  int AudioRate;          // Hz the sound encoder takes (Opus knows no 44100)
+  int AudioRate;          // Hz the sound encoder takes (Opus knows no 44100; video sites 48000)
   bool Subsampled;        // 4:2:0 pictures, whose sides must be even
+  // libavformat's options for the muxer, as "key=value:key=value".
+  const char* MuxerOptions;
+  // Written in fragments, then copied into one plain file with its index
+  // first (PlainMp4.h), so that memory stays flat however long the video.
+  bool Fragmented;
+  // Pictures of the resting meter before the first tick, whose time takes
+  // in the sound encoder's priming: a container without edit lists cannot
+  // start the sound before the picture, so both start this much later.
+  int LeadInFrames;
+  // The container states the sound codec's delay and players take it off
+  // (Matroska's CodecDelay).
+  bool StatesCodecDelay;
 };
 
 // The format for a file named path, or null for any other extension.

@@ -55,11 +55,26 @@ struct Reader {
       if (video.FirstSoundUs < 0)
         video.FirstSoundUs = us;
       video.SoundFrames += Frame->nb_samples;
+      const int channels = Frame->ch_layout.nb_channels;
       if (Frame->format == AV_SAMPLE_FMT_S32) {
         const int* samples = reinterpret_cast<const int*>(Frame->data[0]);
-        video.Samples.insert(video.Samples.end(), samples,
-                             samples + Frame->nb_samples * Frame->ch_layout.nb_channels);
+        video.Samples.insert(video.Samples.end(), samples, samples + Frame->nb_samples * channels);
       }
+      for (int i = 0; i < Frame->nb_samples; ++i)
+        switch (Frame->format) {
+        case AV_SAMPLE_FMT_S32:
+          video.Left.push_back(static_cast<float>(
+              reinterpret_cast<const int*>(Frame->data[0])[i * channels] / 2147483648.0));
+          break;
+        case AV_SAMPLE_FMT_FLT:
+          video.Left.push_back(reinterpret_cast<const float*>(Frame->data[0])[i * channels]);
+          break;
+        case AV_SAMPLE_FMT_FLTP:
+          video.Left.push_back(reinterpret_cast<const float*>(Frame->data[0])[i]);
+          break;
+        default:
+          break;
+        }
       return;
     }
     video.PixelFormat = av_get_pix_fmt_name(static_cast<AVPixelFormat>(Frame->format));
@@ -113,8 +128,15 @@ DecodedVideo DecodeVideo(const std::string& path) {
   video.Width = reader.Codecs[0]->width;
   video.Height = reader.Codecs[0]->height;
   video.SampleRate = reader.Codecs[1]->sample_rate;
+  video.VideoProfile = reader.Format->streams[reader.Streams[0]]->codecpar->profile;
+  int picturePackets = 0;
   video.SoundFrameSize = reader.Format->streams[reader.Streams[1]]->codecpar->frame_size;
   while (av_read_frame(reader.Format, reader.Packet) >= 0) {
+    if (reader.Packet->stream_index == reader.Streams[0]) {
+      if (reader.Packet->flags & AV_PKT_FLAG_KEY)
+        video.KeyPackets.push_back(picturePackets);
+      ++picturePackets;
+    }
     for (int index = 0; index < 2; ++index)
       if (reader.Packet->stream_index == reader.Streams[index] &&
           !reader.Decode(index, reader.Packet, video))

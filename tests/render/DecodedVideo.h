@@ -11,6 +11,8 @@ struct DecodedVideo {
   std::string Error; // empty when the file was read to its end
   std::string VideoCodec, PixelFormat, AudioCodec;
   int Width = 0, Height = 0;
+  int VideoProfile = -1;            // the picture codec's profile (100: H.264 High)
+  std::vector<int> KeyPackets;      // indexes of the picture's key packets, in decoding order
   std::vector<QImage> Pictures;     // RGB888, in display order
   std::vector<long long> PictureUs; // the time of each picture, in microseconds
   int SampleRate = 0;
@@ -18,6 +20,7 @@ struct DecodedVideo {
   long long FirstSoundUs = -1; // the time of the first of them
   int SoundFrameSize = 0;      // frames in one packet of the codec
   std::vector<int> Samples;    // interleaved, when the sound is 32-bit integers (FLAC)
+  std::vector<float> Left;     // the first channel in any sample format, full scale 1
 };
 
 DecodedVideo DecodeVideo(const std::string& path);

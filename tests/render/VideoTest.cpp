@@ -8,6 +8,7 @@
 #include "Command.h"
 #include "DecodedVideo.h"
 #include "EncodedSound.h"
+#include "RenderRun.h"
 #include "Scratch.h"
 
 #include <QImage>
@@ -60,22 +61,6 @@ std::vector<std::string> TopLevelBoxes(const std::string& path) {
   return boxes;
 }
 
-struct Outcome {
-  int Status = -1;
-  std::string Err;
-};
-
-// Runs the renderer in dir with args (shell words), after prefix (a command
-// that runs it, such as timeout).
-Outcome Render(const ScratchDir& dir, const std::string& args, const std::string& prefix = "") {
-  const std::string err = dir.File("stderr.txt");
-  const std::string command = "cd " + ShellQuoted(dir.Path().string()) + " && " + prefix +
-                              ShellQuoted(SPECTRUM_RENDER) + " " + args + " >/dev/null 2>" +
-                              ShellQuoted(err);
-  const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(err)};
-}
-
 std::string FrameName(const std::string& folder, long tick) {
   char name[32];
   std::snprintf(name, sizeof name, "/frame_%05ld.png", tick);
@@ -92,7 +77,7 @@ protected:
                  return on ? static_cast<float>(0.5 * std::sin(2 * M_PI * kToneHz * i / 44100.0))
                            : 0.0f;
                });
-    const Outcome run = Render(dir, "--frames ref --levels ref.csv tone.wav");
+    const RenderOutcome run = RenderIn(dir, "--frames ref --levels ref.csv tone.wav");
     ASSERT_EQ(run.Status, 0) << run.Err;
     for (long i = 0; i < kTicks; ++i) {
       reference.emplace_back(QString::fromStdString(FrameName(dir.File("ref"), i)));
@@ -101,11 +86,14 @@ protected:
   }
 
   // A yellow LED of the tone's band lights in the frame of the first tick
-  // that hears the tone, and in no frame before it.
-  static void ExpectToneLightsItsTick(const std::vector<QImage>& frames, int scale) {
+  // that hears the tone, and in no frame before it; leadIn pictures come
+  // before the first tick's.
+  static void ExpectToneLightsItsTick(const std::vector<QImage>& frames, int scale,
+                                      long leadIn = 0) {
     const int x = (8 + 10 * kBand) * scale + scale / 2, y = kToneLedY * scale + scale / 2;
-    for (long i = 0; i <= kFirstLit; ++i)
-      EXPECT_EQ(qGreen(frames[static_cast<std::size_t>(i)].pixel(x, y)) > 128, i == kFirstLit)
+    for (long i = 0; i <= kFirstLit + leadIn; ++i)
+      EXPECT_EQ(qGreen(frames[static_cast<std::size_t>(i)].pixel(x, y)) > 128,
+                i == kFirstLit + leadIn)
           << "frame " << i;
   }
 
@@ -113,9 +101,17 @@ protected:
   std::vector<QImage> reference; // tick by tick, 169 x 81
 };
 
-void ExpectFrameTimes(const DecodedVideo& video, long ticks) {
-  ASSERT_EQ(static_cast<long>(video.Pictures.size()), ticks);
-  for (long i = 0; i < ticks; ++i)
+// The pictures an .mp4 shows before the first tick's: its sound starts with
+// them, so the AAC encoder's priming plays before the file's first sample,
+// as the container has no edit list to take it off.
+long LeadIn(const std::string& name) {
+  return name.size() > 4 &&
+         (name.substr(name.size() - 4) == ".mp4" || name.substr(name.size() - 4) == ".MP4");
+}
+
+void ExpectFrameTimes(const DecodedVideo& video, long ticks, long leadIn = 0) {
+  ASSERT_EQ(static_cast<long>(video.Pictures.size()), ticks + leadIn);
+  for (long i = 0; i < ticks + leadIn; ++i)
     EXPECT_EQ(video.PictureUs[static_cast<std::size_t>(i)], i * 40000) << "frame " << i;
 }
 
@@ -130,7 +126,7 @@ TEST_F(VideoOutput, MkvHoldsTheScaledFramesAndTheSoundExactly) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Args);
-    const Outcome run = Render(dir, "--video v.mkv " + c.Args + " tone.wav");
+    const RenderOutcome run = RenderIn(dir, "--video v.mkv " + c.Args + " tone.wav");
     ASSERT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Err, "");
     const DecodedVideo video = DecodeVideo(dir.File("v.mkv"));
@@ -198,8 +194,8 @@ TEST_F(VideoOutput, ACanvasHoldsTheMeterCentredAtAWholeScale) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Args);
     std::filesystem::remove_all(dir.File("canvas"));
-    const Outcome run =
-        Render(dir, "--video v.mkv --frames canvas --seconds 0.6 " + c.Args + " tone.wav");
+    const RenderOutcome run =
+        RenderIn(dir, "--video v.mkv --frames canvas --seconds 0.6 " + c.Args + " tone.wav");
     ASSERT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Err, "");
     const DecodedVideo video = DecodeVideo(dir.File("v.mkv"));
@@ -234,14 +230,14 @@ TEST_F(VideoOutput, LossyFormatsKeepEveryLedsColourInSync) {
     std::string Name, Args, Video, Audio;
     int Scale, Width, Height, Rate, CodecFrame;
   } cases[] = {
-      {"v.mp4", "", "h264", "aac", 4, 676, 324, 44100, 1024},
+      {"v.mp4", "", "h264", "aac", 4, 676, 324, 48000, 1024},
       {"v.webm", "", "vp9", "opus", 4, 676, 324, 48000, 960},
       // Odd sides get one column and one row of the background.
-      {"v.MP4", "--scale 3", "h264", "aac", 3, 508, 244, 44100, 1024},
+      {"v.MP4", "--scale 3", "h264", "aac", 3, 508, 244, 48000, 1024},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name + " " + c.Args);
-    const Outcome run = Render(dir, "--video " + c.Name + " " + c.Args + " tone.wav");
+    const RenderOutcome run = RenderIn(dir, "--video " + c.Name + " " + c.Args + " tone.wav");
     ASSERT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Err, "");
     const DecodedVideo video = DecodeVideo(dir.File(c.Name));
@@ -251,12 +247,13 @@ TEST_F(VideoOutput, LossyFormatsKeepEveryLedsColourInSync) {
     EXPECT_EQ(video.AudioCodec, c.Audio);
     EXPECT_EQ(video.Width, c.Width);
     EXPECT_EQ(video.Height, c.Height);
-    ExpectFrameTimes(video, kTicks);
-    ExpectToneLightsItsTick(video.Pictures, c.Scale);
+    const long leadIn = LeadIn(c.Name);
+    ExpectFrameTimes(video, kTicks, leadIn);
+    ExpectToneLightsItsTick(video.Pictures, c.Scale, leadIn);
     int worst = 0;
-    for (long i = 0; i < kTicks; ++i) {
+    for (long i = 0; i < kTicks + leadIn; ++i) {
       const QImage& got = video.Pictures[static_cast<std::size_t>(i)];
-      const QImage& meter = reference[static_cast<std::size_t>(i)];
+      const QImage& meter = reference[static_cast<std::size_t>(std::max(0L, i - leadIn))];
       for (int y = 0; y < 81; ++y)
         for (int x = 0; x < 169; ++x) {
           const QRgb a = got.pixel(x * c.Scale + c.Scale / 2, y * c.Scale + c.Scale / 2);
@@ -268,10 +265,13 @@ TEST_F(VideoOutput, LossyFormatsKeepEveryLedsColourInSync) {
         for (int x = 0; x < c.Width; ++x)
           EXPECT_LT(qGray(got.pixel(x, y)), 48) << "padding not the background at " << x;
     }
-    // At an odd scale a 2 x 2 colour sample of 4:2:0 straddles the edge of an LED.
-    EXPECT_LE(worst, c.Scale % 2 == 0 ? 32 : 64) << "an LED's centre far from its colour";
+    // At an odd scale a 2 x 2 colour sample of 4:2:0 straddles the edge of an
+    // LED: its colour is mixed with the black beside it (up to 64), on top of
+    // the coding error an even scale shows (32).
+    EXPECT_LE(worst, c.Scale % 2 == 0 ? 32 : 64 + 32) << "an LED's centre far from its colour";
 
-    const double frames = kFileFrames * static_cast<double>(c.Rate) / 44100.0;
+    const double frames = kFileFrames * static_cast<double>(c.Rate) / 44100.0 +
+                          static_cast<double>(leadIn * c.Rate / 25);
     EXPECT_EQ(video.SampleRate, c.Rate);
     EXPECT_NEAR(static_cast<double>(video.SoundFrames), frames, c.CodecFrame);
     EXPECT_NEAR(static_cast<double>(video.FirstSoundUs), 0.0, 500.0);
@@ -293,7 +293,7 @@ TEST_F(VideoOutput, EveryFormatIsTheSameBytesEveryRun) {
     SCOPED_TRACE(name);
     std::string first;
     for (int run = 0; run < 2; ++run) {
-      const Outcome rendered = Render(dir, "--video " + name + " tone.wav");
+      const RenderOutcome rendered = RenderIn(dir, "--video " + name + " tone.wav");
       ASSERT_EQ(rendered.Status, 0) << rendered.Err;
       const std::string bytes = ReadText(dir.File(name));
       ASSERT_FALSE(bytes.empty());
@@ -316,7 +316,7 @@ TEST_F(VideoOutput, APipeGetsTheWholeVideoAsItIsWritten) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::string bytes;
     std::thread reader([&] { bytes = ReadText(fifo); });
-    const Outcome run = Render(dir, "--video " + name + " tone.wav", "timeout 30 ");
+    const RenderOutcome run = RenderIn(dir, "--video " + name + " tone.wav", "timeout 30 ");
     // A reader still waiting for a writer (the renderer never opened the
     // pipe) is let go.
     const int unblock = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
@@ -329,11 +329,13 @@ TEST_F(VideoOutput, APipeGetsTheWholeVideoAsItIsWritten) {
     std::ofstream(copy, std::ios::binary) << bytes;
     const DecodedVideo video = DecodeVideo(copy);
     ASSERT_EQ(video.Error, "");
-    ExpectFrameTimes(video, kTicks);
-    ExpectToneLightsItsTick(video.Pictures, 4);
+    const long leadIn = LeadIn(name);
+    ExpectFrameTimes(video, kTicks, leadIn);
+    ExpectToneLightsItsTick(video.Pictures, 4, leadIn);
     EXPECT_NEAR(static_cast<double>(video.FirstSoundUs), 0.0, 500.0);
-    EXPECT_GE(video.SoundFrames, kFileFrames);
-    EXPECT_LE(video.SoundFrames, kFileFrames + 2 * 1024);
+    const long frames = leadIn > 0 ? kFileFrames * 48000 / 44100 + 1920 : kFileFrames;
+    EXPECT_GE(video.SoundFrames, frames);
+    EXPECT_LE(video.SoundFrames, frames + 2 * 1024);
   }
 }
 

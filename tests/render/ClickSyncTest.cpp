@@ -1,0 +1,171 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A click track (a 10 ms burst of one band's tone at every whole second)
+// rendered to every video format and read back through FFmpeg's decoders:
+// each picture is the meter of its tick, in order, and each click is heard
+// within 5 ms of the time its tick is shown, as a player that knows nothing
+// of edit lists plays it. The .mp4 is the form upload pages ask for: H.264
+// High, 4:2:0, AAC at 48 kHz, a closed GOP of at most half a second, no edit
+// list, its index first.
+#include "Bytes.h"
+#include "DecodedVideo.h"
+#include "EncodedSound.h"
+#include "FrameName.h"
+#include "RenderRun.h"
+#include "Scratch.h"
+
+#include <QImage>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr double kClickHz = 30.0 * 44100.0 / 2048.0; // the middle of band 4
+constexpr long kClickFrames = 441;                   // 10 ms
+constexpr double kClickAmplitude = 0.5;
+constexpr long kSyncUs = 5000;
+
+// A click at every whole second of seconds, starting at its peak so that its
+// first sample already stands out.
+void WriteClicks(const std::string& path, long seconds) {
+  WriteSound(path, {SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 2}, seconds * kRate, [](long i, int) {
+    const long at = i % kRate;
+    return at < kClickFrames
+               ? static_cast<float>(kClickAmplitude * std::cos(2 * M_PI * kClickHz * at / kRate))
+               : 0.0f;
+  });
+}
+
+// How many LED centres of a picture (the meter scaled by scale at the top
+// left) are far from the colour of the meter frame.
+long FarPixels(const QImage& picture, const QImage& meter, int scale) {
+  long far = 0;
+  for (int y = 0; y < meter.height(); ++y)
+    for (int x = 0; x < meter.width(); ++x) {
+      const QRgb a = picture.pixel(x * scale + scale / 2, y * scale + scale / 2);
+      const QRgb b = meter.pixel(x, y);
+      far += std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                       std::abs(qBlue(a) - qBlue(b))}) > 80;
+    }
+  return far;
+}
+
+// The first sample from index on whose size passes half the click's.
+long FirstLoud(const std::vector<float>& samples, long from) {
+  for (long i = std::max(from, 0L); i < static_cast<long>(samples.size()); ++i)
+    if (std::fabs(samples[static_cast<std::size_t>(i)]) > kClickAmplitude / 2)
+      return i;
+  return -1;
+}
+
+// The byte range of the top-level box named type in an MP4 file, or none.
+std::string TopLevelBox(const std::string& bytes, const std::string& type) {
+  for (std::size_t at = 0; at + 8 <= bytes.size();) {
+    std::uint64_t size = 0;
+    for (int i = 0; i < 4; ++i)
+      size = size << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    if (size < 8)
+      return {};
+    if (bytes.compare(at + 4, 4, type) == 0)
+      return bytes.substr(at, size);
+    at += size;
+  }
+  return {};
+}
+
+TEST(ClickSync, EachClickIsHeardWithItsTicksPictureInEveryFormat) {
+  ScratchDir dir;
+  constexpr long kSeconds = 6;
+  WriteClicks(dir.File("clicks.wav"), kSeconds);
+  const struct {
+    std::string Name;
+    long LeadIn; // pictures of the resting meter before the first tick
+  } cases[] = {{"v.mp4", 1}, {"v.webm", 0}, {"v.mkv", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove_all(dir.File("ref"));
+    const RenderOutcome run = RenderIn(dir, "--frames ref --video " + c.Name + " clicks.wav");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const DecodedVideo video = DecodeVideo(dir.File(c.Name));
+    ASSERT_EQ(video.Error, "");
+    std::vector<QImage> ticks;
+    for (long i = 0; std::filesystem::exists(FramePath(dir.File("ref"), i)); ++i)
+      ticks.emplace_back(QString::fromStdString(FramePath(dir.File("ref"), i)));
+    ASSERT_EQ(static_cast<long>(video.Pictures.size()), static_cast<long>(ticks.size()) + c.LeadIn);
+
+    // Picture j is tick j - LeadIn, every 40 ms; the lead-in is the resting meter.
+    for (std::size_t j = 0; j < video.Pictures.size(); ++j) {
+      const std::size_t tick = j < static_cast<std::size_t>(c.LeadIn) ? 0 : j - c.LeadIn;
+      EXPECT_EQ(FarPixels(video.Pictures[j], ticks[tick], 4), 0) << "picture " << j;
+      EXPECT_EQ(video.PictureUs[j], video.PictureUs[0] + static_cast<long long>(j) * 40000);
+    }
+    EXPECT_EQ(video.PictureUs[0], 0);
+    // ... which the clicks tell apart: a picture a tick early or late is not it.
+    long shiftedOff = 0;
+    for (std::size_t j = c.LeadIn + 1; j < video.Pictures.size(); ++j)
+      shiftedOff += FarPixels(video.Pictures[j], ticks[j - c.LeadIn - 1], 4) > 0;
+    EXPECT_GT(shiftedOff, kSeconds);
+
+    // Click k is heard at the time tick 0 is shown plus k seconds.
+    const long long tick0Us = video.PictureUs[static_cast<std::size_t>(c.LeadIn)];
+    for (long k = 0; k < kSeconds; ++k) {
+      SCOPED_TRACE(testing::Message() << "click " << k);
+      const long long expectedUs = tick0Us + k * 1000000;
+      const long from =
+          static_cast<long>((expectedUs - 30000 - video.FirstSoundUs) * video.SampleRate / 1000000);
+      const long at = FirstLoud(video.Left, from);
+      ASSERT_GE(at, 0) << "not heard";
+      const long long heardUs =
+          video.FirstSoundUs + static_cast<long long>(at) * 1000000 / video.SampleRate;
+      EXPECT_NEAR(static_cast<double>(heardUs), static_cast<double>(expectedUs), kSyncUs);
+    }
+  }
+}
+
+// Every preset in the .mp4 as upload pages take it.
+TEST(ClickSync, EveryPresetIsAnUploadableMp4) {
+  ScratchDir dir;
+  WriteClicks(dir.File("clicks.wav"), 2);
+  const struct {
+    const char* Preset;
+    int Width, Height;
+  } cases[] = {{"1080p", 1920, 1080},
+               {"4k", 3840, 2160},
+               {"square", 1080, 1080},
+               {"vertical", 1080, 1920},
+               {"720p", 1280, 720}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Preset);
+    const RenderOutcome run =
+        RenderIn(dir, std::string("--video v.mp4 --seconds 1 --title '' --canvas ") + c.Preset +
+                          " clicks.wav");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const DecodedVideo video = DecodeVideo(dir.File("v.mp4"));
+    ASSERT_EQ(video.Error, "");
+    EXPECT_EQ(video.Width, c.Width);
+    EXPECT_EQ(video.Height, c.Height);
+    EXPECT_EQ(video.VideoCodec, "h264");
+    EXPECT_EQ(video.VideoProfile, 100) << "not High";
+    EXPECT_EQ(video.PixelFormat, "yuv420p");
+    EXPECT_EQ(video.AudioCodec, "aac");
+    EXPECT_EQ(video.SampleRate, 48000);
+    ASSERT_FALSE(video.KeyPackets.empty());
+    EXPECT_EQ(video.KeyPackets.front(), 0);
+    for (std::size_t i = 1; i < video.KeyPackets.size(); ++i)
+      EXPECT_LE(video.KeyPackets[i] - video.KeyPackets[i - 1], 12) << "a GOP over half a second";
+    EXPECT_LE(static_cast<long>(video.Pictures.size()) - video.KeyPackets.back(), 12);
+    const std::string bytes = ReadText(dir.File("v.mp4"));
+    const std::string moov = TopLevelBox(bytes, "moov");
+    ASSERT_FALSE(moov.empty());
+    EXPECT_LT(bytes.find("moov"), bytes.find("mdat")) << "the index is not first";
+    EXPECT_EQ(moov.find("elst"), std::string::npos) << "an edit list";
+  }
+}
+
+} // namespace
