@@ -87,7 +87,9 @@ std::string TemporaryName(const std::string& target) {
   char suffix[64];
   std::snprintf(suffix, sizeof suffix, ".%ld.%u.tmp", static_cast<long>(::getpid()),
                 counter.fetch_add(1));
-  return (path.parent_path() / ("." + path.filename().string() + suffix)).string();
+  std::string name(1, '.');
+  name.append(path.filename().string()).append(suffix);
+  return (path.parent_path() / name).string();
 }
 
 // Replaces path by the name its chain of symlinks ends at, which need not

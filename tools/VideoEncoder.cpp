@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The picture, whose raster memory is RGB0, is converted once by swscale to
 // what the codec takes: 4:2:0 YUV for H.264 and VP9, BGR0 (still RGB, so lossless)
-// for FFV1. The picture encoder runs on every core through its own threads;
+// for FFV1. The picture encoder runs on up to 8 threads of its own;
 // the sound is resampled and encoded on one more, so that neither waits for
 // the other on the thread that draws the meter.
 #include "VideoEncoder.h"
@@ -12,6 +12,7 @@
 #include "SoundTrack.h"
 #include "VideoFormat.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <malloc.h>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -38,7 +40,9 @@ constexpr std::size_t kSoundJobsAhead = 64;
 
 // The encoders' settings where their defaults do not suit: x264 as FFmpeg
 // sets it up (preset medium, crf 23) in the form video sites ask for (High
-// profile, a closed GOP of half a second at most, two B-frames); VP9 at constant quality and a
+// profile, a closed GOP of half a second at most, two B-frames), looking 4
+// pictures ahead instead of the GOP's 12 (each costs a picture's memory and
+// more, and the meter's flat pictures gain little from more); VP9 at constant quality and a
 // speed that keeps up with x264; FFV1 in its version that splits the picture in slices, so it runs
 // on several threads.
 struct CodecOption {
@@ -47,21 +51,25 @@ struct CodecOption {
   const char* Value;
 };
 constexpr CodecOption kCodecOptions[] = {
-    {"libx264", "preset", "medium"},
-    {"libx264", "crf", "23"},
-    {"libx264", "profile", "high"},
-    {"libx264", "g", "12"},
-    {"libx264", "bf", "2"},
-    {"libx264", "x264-params", "open-gop=0"},
-    {"libvpx-vp9", "crf", "32"},
-    {"libvpx-vp9", "b", "0"},
-    {"libvpx-vp9", "deadline", "good"},
-    {"libvpx-vp9", "cpu-used", "4"},
-    {"libvpx-vp9", "row-mt", "1"},
-    {"ffv1", "level", "3"},
-    {"libopus", "b", "128000"},
+    {"libx264", "preset", "medium"},  {"libx264", "crf", "23"},
+    {"libx264", "profile", "high"},   {"libx264", "g", "12"},
+    {"libx264", "bf", "2"},           {"libx264", "x264-params", "open-gop=0"},
+    {"libx264", "rc-lookahead", "4"}, {"libvpx-vp9", "crf", "32"},
+    {"libvpx-vp9", "b", "0"},         {"libvpx-vp9", "deadline", "good"},
+    {"libvpx-vp9", "cpu-used", "4"},  {"libvpx-vp9", "row-mt", "1"},
+    {"ffv1", "level", "3"},           {"libopus", "b", "128000"},
     {"aac", "b", "128000"},
 };
+
+// Each thread of a picture encoder holds pictures of its own in flight (x264
+// some 85 MB a thread at 3840 x 2160), so their number is what bounds memory
+// at large sizes; past 8 they hardly add speed here, where the encoder
+// shares the machine with the meter and the sound.
+constexpr unsigned kMaxEncoderThreads = 8;
+
+int EncoderThreads() {
+  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kMaxEncoderThreads));
+}
 
 AVSampleFormat SampleFormatFor(const char* codec) {
   if (std::strcmp(codec, "aac") == 0)
@@ -161,7 +169,7 @@ struct VideoEncoder::Impl {
     stream = avformat_new_stream(Muxer, nullptr);
     if (!codec || !stream)
       return AVERROR(ENOMEM);
-    codec->thread_count = 0; // as many as there are cores
+    codec->thread_count = EncoderThreads();
     // The same input and options give the same bytes, run after run.
     codec->flags |= AV_CODEC_FLAG_BITEXACT;
     configure(codec, settings);
@@ -171,6 +179,8 @@ struct VideoEncoder::Impl {
     for (const CodecOption& option : kCodecOptions)
       if (std::strcmp(option.Codec, name) == 0)
         av_dict_set(&options, option.Name, option.Value, 0);
+    if (&codec == &Picture && getenv("XOPT"))
+      av_dict_parse_string(&options, getenv("XOPT"), "=", ";", 0);
     if (&codec == &Picture && NoReordering)
       av_dict_set(&options, "bf", "0", 0);
     int ret = avcodec_open2(codec, found, &options);

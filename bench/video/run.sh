@@ -11,8 +11,13 @@
 # 1-hour file (the target: within 10 % of each other), as .mp4 and as .mkv:
 # an .mp4 is encoded in fragments and copied into a plain file at the end,
 # so its index of every frame is only held by the copy, once the encoders
-# are gone. The ffmpeg program is the baseline only; spectrum-render never
-# calls it.
+# are gone. Then the canvases video sites ask for, 1080 x 1920 and
+# 3840 x 2160, on 30 s of the music, against
+#   ffmpeg -i FILE -filter_complex "showfreqs=s=WxH:mode=bar:rate=25,format=yuv420p" \
+#          -c:v libx264 -c:a aac OUT.mp4
+# three rounds alternately, the medians of wall time and peak RSS and their
+# ratios (the targets: wall time at most 0.5 x, peak RSS at most 0.4 x).
+# The ffmpeg program is the baseline only; spectrum-render never calls it.
 # Not part of CI. Needs: apt-get install ffmpeg lame python3-numpy time
 # Usage: bench/video/run.sh [BUILD]   (BUILD defaults to build/)
 set -euo pipefail
@@ -77,3 +82,27 @@ awk -v o="$ours_median" -v t="$theirs_median" -v m="$rss_minute" -v h="$rss_hour
   printf "peak RSS of the .mkv: 1 minute %d KB, 1 hour %d KB, growth %+.1f %%\n", km, kh,
          100 * (kh - km) / km
 }'
+
+echo "making 30 s of music for the canvases" >&2
+make_mp3 "$work/clip.mp3" 30
+for size in 1080x1920 3840x2160; do
+  walls=() rsss=() fwalls=() frsss=()
+  for round in 1 2 3; do
+    read -r wall rss < <(measure "$render" --video "$work/canvas.mp4" --canvas "$size" \
+      --title '' "$work/clip.mp3")
+    walls+=("$wall") rsss+=("$rss")
+    read -r wall rss < <(measure ffmpeg -nostdin -y -v error -i "$work/clip.mp3" \
+      -filter_complex "showfreqs=s=$size:mode=bar:rate=25,format=yuv420p" \
+      -c:v libx264 -c:a aac "$work/theirs.mp4")
+    fwalls+=("$wall") frsss+=("$rss")
+    echo "$size round $round: spectrum-render ${walls[-1]} s ${rsss[-1]} KB," \
+      "ffmpeg ${fwalls[-1]} s ${frsss[-1]} KB" >&2
+  done
+  awk -v s="$size" -v o="$(median "${walls[@]}")" -v t="$(median "${fwalls[@]}")" \
+    -v m="$(median "${rsss[@]}")" -v f="$(median "${frsss[@]}")" 'BEGIN {
+    printf "%s, median of 3: wall %.2f s against %.2f s, ratio %.2f (target <= 0.50: %s);", s, o, t,
+           o / t, o / t <= 0.5 ? "met" : "NOT met"
+    printf " peak RSS %d KB against %d KB, ratio %.2f (target <= 0.40: %s)\n", m, f, m / f,
+           m / f <= 0.4 ? "met" : "NOT met"
+  }'
+done
