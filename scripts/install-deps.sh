@@ -33,6 +33,9 @@ test_pkgs=(
   pipewire pipewire-bin pipewire-pulse wireplumber dbus
   sway grim wtype
   locales
+  # Fonts for the renderer's titles in the tests and the README's stills:
+  # DejaVu for Latin, Greek, Cyrillic and Arabic, Droid's fallback for CJK.
+  fonts-dejavu-core fonts-droid-fallback
 )
 
 case "${1:-build}" in

@@ -1,0 +1,208 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What lies around the meter on a canvas, read back from the frames: a
+// picture file covers the canvas cropped at its centre, never stretched;
+// the audio file's own picture (an MP3's ID3 APIC, a FLAC PICTURE block) is
+// found as FFmpeg's demuxers give it; the title line is "Artist — Title"
+// from the tags unless told, drawn in any script, and absent when empty.
+#include "Bytes.h"
+#include "EncodedSound.h"
+#include "FrameName.h"
+#include "RenderRun.h"
+#include "Scratch.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <string>
+
+namespace {
+
+// A 320 x 240 canvas holds the meter at scale 1 at (74, 88), the title's
+// line (20 pixels) just above it.
+constexpr int kTitleTop = 68, kTitleHeight = 20;
+
+Bytes Png(const QImage& image, const char* format = "PNG") {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, format);
+  return Bytes(bytes.begin(), bytes.end());
+}
+
+QImage Solid(QRgb colour) {
+  QImage image(16, 16, QImage::Format_RGB32);
+  image.fill(colour);
+  return image;
+}
+
+void Append(Bytes& to, const std::string& text) {
+  to.insert(to.end(), text.begin(), text.end());
+}
+
+void AppendBigEndian(Bytes& to, std::uint32_t value, int bytes = 4) {
+  for (int i = bytes - 1; i >= 0; --i)
+    to.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// An ID3v2.3 frame: id, size, no flags, content.
+void Id3Frame(Bytes& tag, const char* id, const Bytes& content) {
+  Append(tag, id);
+  AppendBigEndian(tag, static_cast<std::uint32_t>(content.size()));
+  AppendBigEndian(tag, 0, 2);
+  tag.insert(tag.end(), content.begin(), content.end());
+}
+
+Bytes Latin1Text(const std::string& text) {
+  Bytes content{0};
+  Append(content, text);
+  return content;
+}
+
+// An ID3v2.3 tag with artist, title and, when picture is not empty, a front cover.
+Bytes Id3Tag(const std::string& artist, const std::string& title, const Bytes& picture) {
+  Bytes frames;
+  Id3Frame(frames, "TPE1", Latin1Text(artist));
+  Id3Frame(frames, "TIT2", Latin1Text(title));
+  if (!picture.empty()) {
+    Bytes apic{0};
+    Append(apic, "image/png");
+    apic.insert(apic.end(), {0, 3, 0}); // the mime type's end, a front cover, no description
+    apic.insert(apic.end(), picture.begin(), picture.end());
+    Id3Frame(frames, "APIC", apic);
+  }
+  Bytes tag;
+  Append(tag, "ID3");
+  tag.insert(tag.end(), {3, 0, 0});
+  const auto size = static_cast<std::uint32_t>(frames.size());
+  for (int shift = 21; shift >= 0; shift -= 7) // synchsafe
+    tag.push_back(static_cast<std::uint8_t>(size >> shift & 0x7F));
+  tag.insert(tag.end(), frames.begin(), frames.end());
+  return tag;
+}
+
+// A FLAC file with a PICTURE block of picture after its STREAMINFO.
+Bytes WithFlacPicture(Bytes flac, const Bytes& picture) {
+  Bytes block;
+  AppendBigEndian(block, 3); // a front cover
+  AppendBigEndian(block, 9);
+  Append(block, "image/png");
+  AppendBigEndian(block, 0); // no description
+  for (int i = 0; i < 4; ++i)
+    AppendBigEndian(block, 0); // width, height, depth, colours: unstated
+  AppendBigEndian(block, static_cast<std::uint32_t>(picture.size()));
+  block.insert(block.end(), picture.begin(), picture.end());
+  const bool streamInfoLast = (flac[4] & 0x80) != 0;
+  flac[4] &= 0x7F;
+  Bytes header{static_cast<std::uint8_t>((streamInfoLast ? 0x80 : 0) | 6)};
+  AppendBigEndian(header, static_cast<std::uint32_t>(block.size()), 3);
+  header.insert(header.end(), block.begin(), block.end());
+  flac.insert(flac.begin() + 4 + 4 + 34, header.begin(), header.end());
+  return flac;
+}
+
+QImage FirstFrame(const ScratchDir& dir, const std::string& args) {
+  std::filesystem::remove_all(dir.File("fr"));
+  const RenderOutcome run = RenderIn(dir, "--frames fr --seconds 0 --canvas 320x240 " + args);
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Err, "");
+  return QImage(QString::fromStdString(FramePath(dir.File("fr"), 0)))
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+bool Near(QRgb a, QRgb b, int by) {
+  return std::abs(qRed(a) - qRed(b)) <= by && std::abs(qGreen(a) - qGreen(b)) <= by &&
+         std::abs(qBlue(a) - qBlue(b)) <= by;
+}
+
+// The corners of the canvas, clear of the meter and the title.
+void ExpectCorners(const QImage& frame, QRgb colour, int by) {
+  for (const QPoint& at : {QPoint(2, 2), QPoint(317, 2), QPoint(2, 237), QPoint(317, 237)})
+    EXPECT_TRUE(Near(frame.pixel(at), colour, by))
+        << "at " << at.x() << "," << at.y() << ": " << std::hex << frame.pixel(at);
+}
+
+// Lit pixels of the title's line: bright ones on the black canvas.
+long TitlePixels(const QImage& frame) {
+  long lit = 0;
+  for (int y = kTitleTop; y < kTitleTop + kTitleHeight; ++y)
+    for (int x = 0; x < frame.width(); ++x)
+      lit += qGray(frame.pixel(x, y)) > 128;
+  return lit;
+}
+
+class Backdrop : public testing::Test {
+protected:
+  void SetUp() override {
+    WriteSound(dir.File("tone.wav"), {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1}, 4410,
+               [](long, int) { return 0.0f; });
+    WriteSound(dir.File("plain.mp3"), {SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 1}, 4410,
+               [](long, int) { return 0.0f; });
+    WriteSound(dir.File("plain.flac"), {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 1}, 4410,
+               [](long, int) { return 0.0f; });
+  }
+  ScratchDir dir;
+};
+
+// Stripes of red, green and blue, the green 300 of 800 columns in the
+// middle: scaled to cover 320 x 240 (to 960 x 240), the middle 320 columns
+// kept come from columns 267 to 533, all green; stretched, red and blue
+// would show at the sides.
+TEST_F(Backdrop, APictureCoversTheCanvasCroppedAtItsCentre) {
+  QImage stripes(800, 200, QImage::Format_RGB32);
+  for (int x = 0; x < 800; ++x)
+    for (int y = 0; y < 200; ++y)
+      stripes.setPixel(x, y, x < 250 ? 0xffff0000 : x < 550 ? 0xff00c000 : 0xff0000ff);
+  WriteBytes(dir.File("stripes.png"), Png(stripes));
+  WriteBytes(dir.File("stripes.jpg"), Png(stripes, "JPEG"));
+  for (const auto& [file, by] : {std::pair{"stripes.png", 0}, {"stripes.jpg", 24}}) {
+    SCOPED_TRACE(file);
+    ExpectCorners(FirstFrame(dir, std::string("--title '' --background ") + file + " tone.wav"),
+                  0xff00c000, by);
+  }
+}
+
+TEST_F(Backdrop, TheCoverIsTheAudioFilesOwnPicture) {
+  Bytes mp3 = Id3Tag("A", "B", Png(Solid(0xff2080c0)));
+  const Bytes audio = ReadBytes(dir.File("plain.mp3"));
+  mp3.insert(mp3.end(), audio.begin(), audio.end());
+  WriteBytes(dir.File("cover.mp3"), mp3);
+  WriteBytes(dir.File("cover.flac"),
+             WithFlacPicture(ReadBytes(dir.File("plain.flac")), Png(Solid(0xffc08020))));
+  const struct {
+    const char* File;
+    QRgb Colour;
+  } cases[] = {
+      {"cover.mp3", 0xff2080c0},
+      {"cover.flac", 0xffc08020},
+      {"plain.flac", 0xff000000}, // none: the plain colour
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    ExpectCorners(FirstFrame(dir, std::string("--title '' --background cover ") + c.File), c.Colour,
+                  0);
+  }
+}
+
+TEST_F(Backdrop, TheTitleIsTheTagsUnlessTold) {
+  Bytes mp3 = Id3Tag("Artist", "Title", {});
+  const Bytes audio = ReadBytes(dir.File("plain.mp3"));
+  mp3.insert(mp3.end(), audio.begin(), audio.end());
+  WriteBytes(dir.File("tagged.mp3"), mp3);
+
+  const QImage fromTags = FirstFrame(dir, "tagged.mp3");
+  EXPECT_GT(TitlePixels(fromTags), 50) << "no title drawn";
+  EXPECT_EQ(FirstFrame(dir, "--title 'Artist \xe2\x80\x94 Title' tagged.mp3"), fromTags)
+      << "the title is not \"Artist \xe2\x80\x94 Title\"";
+  EXPECT_EQ(TitlePixels(FirstFrame(dir, "--title '' tagged.mp3")), 0);
+  EXPECT_EQ(TitlePixels(FirstFrame(dir, "plain.mp3")), 0) << "a title without tags";
+  // Other scripts, and a line too long for the canvas, cut short.
+  for (const char* title : {"\xe9\x9f\xb3\xe6\xa5\xbd", "\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7",
+                            "A very long title that is much wider than a small canvas can hold"}) {
+    SCOPED_TRACE(title);
+    EXPECT_GT(TitlePixels(FirstFrame(dir, std::string("--title '") + title + "' tone.wav")), 20);
+  }
+}
+
+} // namespace
