@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The margin is a sixteenth of the canvas's shorter side, so the meter sits
 // clear of a player's rounded corners and overlaid buttons; the title's line
-// is a twelfth of the canvas's height. Offsets are even, so that the meter's
+// is a twelfth of the shorter side too, so a tall canvas's title still fits
+// its width. Offsets are even, so that the meter's
 // blocks start on the colour samples of a 4:2:0 picture.
 #include "PictureLayout.h"
 
@@ -21,7 +22,7 @@ constexpr Preset kPresets[] = {
 };
 
 constexpr int kMarginFraction = 16; // of the shorter side, on every side
-constexpr int kTitleFraction = 12;  // of the height, the title's line with its gap
+constexpr int kTitleFraction = 12;  // of the shorter side, the title's line with its gap
 
 // A whole number of at most 5 plain digits, no sign, no leading zero.
 bool ParseSide(std::string_view text, int& side) {
@@ -79,7 +80,7 @@ std::optional<PictureLayout> LayOutPicture(const std::optional<CanvasSize>& canv
   }
   layout.Width = canvas->Width;
   layout.Height = canvas->Height;
-  const int title = withTitle ? Even(layout.Height / kTitleFraction) : 0;
+  const int title = withTitle ? Even(std::min(layout.Width, layout.Height) / kTitleFraction) : 0;
   if (scale == 0) {
     const int margin = std::min(layout.Width, layout.Height) / kMarginFraction;
     scale = std::min((layout.Width - 2 * margin) / meterWidth,
