@@ -7,6 +7,7 @@
 // High, 4:2:0, AAC at 48 kHz, a closed GOP of at most half a second, no edit
 // list, its index first.
 #include "Bytes.h"
+#include "ClickTrack.h"
 #include "DecodedVideo.h"
 #include "EncodedSound.h"
 #include "FrameName.h"
@@ -24,45 +25,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int kRate = 44100;
-constexpr double kClickHz = 30.0 * 44100.0 / 2048.0; // the middle of band 4
-constexpr long kClickFrames = 441;                   // 10 ms
-constexpr double kClickAmplitude = 0.5;
-constexpr long kSyncUs = 5000;
-
-// A click at every whole second of seconds, starting at its peak so that its
-// first sample already stands out.
-void WriteClicks(const std::string& path, long seconds) {
-  WriteSound(path, {SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 2}, seconds * kRate, [](long i, int) {
-    const long at = i % kRate;
-    return at < kClickFrames
-               ? static_cast<float>(kClickAmplitude * std::cos(2 * M_PI * kClickHz * at / kRate))
-               : 0.0f;
-  });
-}
-
-// How many LED centres of a picture (the meter scaled by scale at the top
-// left) are far from the colour of the meter frame.
-long FarPixels(const QImage& picture, const QImage& meter, int scale) {
-  long far = 0;
-  for (int y = 0; y < meter.height(); ++y)
-    for (int x = 0; x < meter.width(); ++x) {
-      const QRgb a = picture.pixel(x * scale + scale / 2, y * scale + scale / 2);
-      const QRgb b = meter.pixel(x, y);
-      far += std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                       std::abs(qBlue(a) - qBlue(b))}) > 80;
-    }
-  return far;
-}
-
-// The first sample from index on whose size passes half the click's.
-long FirstLoud(const std::vector<float>& samples, long from) {
-  for (long i = std::max(from, 0L); i < static_cast<long>(samples.size()); ++i)
-    if (std::fabs(samples[static_cast<std::size_t>(i)]) > kClickAmplitude / 2)
-      return i;
-  return -1;
-}
 
 // The byte range of the top-level box named type in an MP4 file, or none.
 std::string TopLevelBox(const std::string& bytes, const std::string& type) {
@@ -113,18 +75,7 @@ TEST(ClickSync, EachClickIsHeardWithItsTicksPictureInEveryFormat) {
     EXPECT_GT(shiftedOff, kSeconds);
 
     // Click k is heard at the time tick 0 is shown plus k seconds.
-    const long long tick0Us = video.PictureUs[static_cast<std::size_t>(c.LeadIn)];
-    for (long k = 0; k < kSeconds; ++k) {
-      SCOPED_TRACE(testing::Message() << "click " << k);
-      const long long expectedUs = tick0Us + k * 1000000;
-      const long from =
-          static_cast<long>((expectedUs - 30000 - video.FirstSoundUs) * video.SampleRate / 1000000);
-      const long at = FirstLoud(video.Left, from);
-      ASSERT_GE(at, 0) << "not heard";
-      const long long heardUs =
-          video.FirstSoundUs + static_cast<long long>(at) * 1000000 / video.SampleRate;
-      EXPECT_NEAR(static_cast<double>(heardUs), static_cast<double>(expectedUs), kSyncUs);
-    }
+    ExpectClicksHeardInSync(video, video.PictureUs[static_cast<std::size_t>(c.LeadIn)], kSeconds);
   }
 }
 

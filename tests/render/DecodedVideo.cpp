@@ -22,6 +22,7 @@ struct Reader {
   AVFrame* Frame = av_frame_alloc();
   AVFrame* Rgb = av_frame_alloc(); // swscale writes whole aligned blocks, so into its own buffer
   SwsContext* Convert = nullptr;
+  std::function<bool(std::size_t)> Keep;
 
   ~Reader() {
     sws_freeContext(Convert);
@@ -78,6 +79,11 @@ struct Reader {
       return;
     }
     video.PixelFormat = av_get_pix_fmt_name(static_cast<AVPixelFormat>(Frame->format));
+    video.PictureUs.push_back(us);
+    if (Keep && !Keep(video.Pictures.size())) {
+      video.Pictures.emplace_back();
+      return;
+    }
     Convert = sws_getCachedContext(
         Convert, Frame->width, Frame->height, static_cast<AVPixelFormat>(Frame->format),
         Frame->width, Frame->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
@@ -94,7 +100,6 @@ struct Reader {
       std::memcpy(image.scanLine(y), Rgb->data[0] + y * Rgb->linesize[0],
                   static_cast<std::size_t>(3 * Frame->width));
     video.Pictures.push_back(image);
-    video.PictureUs.push_back(us);
   }
 
   // Sends packet (null: the end) to stream index's decoder and takes what it gives.
@@ -112,9 +117,10 @@ struct Reader {
 
 } // namespace
 
-DecodedVideo DecodeVideo(const std::string& path) {
+DecodedVideo DecodeVideo(const std::string& path, const std::function<bool(std::size_t)>& keep) {
   DecodedVideo video;
   Reader reader;
+  reader.Keep = keep;
   if (avformat_open_input(&reader.Format, path.c_str(), nullptr, nullptr) < 0 ||
       avformat_find_stream_info(reader.Format, nullptr) < 0) {
     video.Error = "cannot open " + path;

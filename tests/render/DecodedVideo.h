@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QImage>
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,7 @@ struct DecodedVideo {
   int Width = 0, Height = 0;
   int VideoProfile = -1;            // the picture codec's profile (100: H.264 High)
   std::vector<int> KeyPackets;      // indexes of the picture's key packets, in decoding order
-  std::vector<QImage> Pictures;     // RGB888, in display order
+  std::vector<QImage> Pictures;     // RGB888, in display order (null where not kept)
   std::vector<long long> PictureUs; // the time of each picture, in microseconds
   int SampleRate = 0;
   long long SoundFrames = 0;   // frames of sound the decoder gave
@@ -23,4 +25,7 @@ struct DecodedVideo {
   std::vector<float> Left;     // the first channel in any sample format, full scale 1
 };
 
-DecodedVideo DecodeVideo(const std::string& path);
+// keep, where given, says which pictures (by index in display order) are
+// kept; the others are left null, so a long video fits in memory.
+DecodedVideo DecodeVideo(const std::string& path,
+                         const std::function<bool(std::size_t)>& keep = nullptr);
