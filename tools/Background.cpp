@@ -12,6 +12,9 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -56,11 +59,45 @@ QByteArray EmbeddedPicture(const std::string& audioFile) {
   return bytes;
 }
 
+// libpng reports a broken picture on standard error itself, past Qt's
+// messages; while a picture is read, standard error points at /dev/null.
+// Pictures are read before the renderer starts any thread, so nothing else
+// writes there meanwhile.
+class StandardErrorSetAside {
+public:
+  StandardErrorSetAside() : FSaved(::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0)) {
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (FSaved >= 0 && null >= 0)
+      ::dup2(null, STDERR_FILENO);
+    if (null >= 0)
+      ::close(null);
+  }
+  ~StandardErrorSetAside() {
+    if (FSaved >= 0) {
+      ::dup2(FSaved, STDERR_FILENO);
+      ::close(FSaved);
+    }
+  }
+  StandardErrorSetAside(const StandardErrorSetAside&) = delete;
+  StandardErrorSetAside& operator=(const StandardErrorSetAside&) = delete;
+
+private:
+  int FSaved;
+};
+
 // Reads a picture from device; a null image, with error set, when it cannot.
 QImage ReadPicture(QIODevice* device, std::string& error) {
+  const StandardErrorSetAside quiet;
   QImageReader reader(device);
   reader.setAllocationLimit(kMaxImageMegabytes);
   reader.setAutoTransform(true); // a photo's orientation tag
+  const QSize size = reader.size();
+  if (size.isValid() &&
+      static_cast<double>(size.width()) * size.height() * 4 > kMaxImageMegabytes * 1048576.0) {
+    error = "the picture is " + std::to_string(size.width()) + "x" + std::to_string(size.height()) +
+            ", more than " + std::to_string(kMaxImageMegabytes) + " MB to decode";
+    return {};
+  }
   QImage image = reader.read();
   if (image.isNull())
     error = "cannot read the picture: " + reader.errorString().toStdString();

@@ -26,15 +26,9 @@ namespace {
 constexpr double kFontShare = 0.62;     // of the title's line, the font's pixel size
 constexpr int kSideMarginFraction = 16; // of the canvas's width, kept clear on each side
 
-// Qt's own notes (a missing XDG_RUNTIME_DIR, a font it passes over) are not
-// the renderer's to print: what fails is said in the renderer's one line.
-void DropQtMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
-
 // The offscreen platform, whatever QT_QPA_PLATFORM says: a title drawn on a
 // desktop is drawn as on a server.
 QGuiApplication* TextEngine() {
-  static const QtMessageHandler previous = qInstallMessageHandler(DropQtMessage);
-  (void)previous;
   static int argc = 3;
   static char name[] = "spectrum-render", option[] = "-platform", platform[] = "offscreen";
   static char* argv[] = {name, option, platform, nullptr};

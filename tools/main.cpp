@@ -25,6 +25,7 @@
 #include "VideoFormat.h"
 #include "WholeFile.h"
 
+#include <QtGlobal>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -62,6 +63,11 @@ std::optional<MeterPicture> MakePicture(const RenderArguments& args, bool evenSi
   }
   return MeterPicture(*layout, std::move(backdrop));
 }
+
+// Qt's own notes (libpng's complaint about a broken picture, a missing
+// XDG_RUNTIME_DIR as the text engine starts) are not the renderer's to
+// print: what fails is said in the renderer's one line.
+void DropQtMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 // Every message is one line, whatever a name, an option or a reason holds.
 void Say(const std::string& message) {
@@ -105,6 +111,7 @@ int main(int argc, char** argv) {
     return BadArguments(clash);
 
   CaptureFfmpegLog();
+  qInstallMessageHandler(DropQtMessage);
   // The pictures, made before anything is written: a background or a scale
   // that cannot be used is a bad argument. On a canvas the frames are the
   // video's pictures.

@@ -12,6 +12,7 @@
 #include "FrameName.h"
 #include "Scratch.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <algorithm>
 #include <cmath>
@@ -54,7 +55,7 @@ std::map<std::string, std::string> Snapshot(const fs::path& dir) {
 // frame, the CSV old.csv of an earlier run, and link.csv, a symlink to a CSV in sub/; the video
 // old.mkv of an earlier run, and the tone under video names (tone.mkv a symlink, hard.mp4 a hard
 // link); dangling links to outputs not yet made (dangling.csv, .mp4 and .mkv into sub/), and
-// nowhere.csv, one into a folder that does not exist.
+// nowhere.csv, one into a folder that does not exist; cut.png, half a picture.
 void MakeFixture(const ScratchDir& dir) {
   WriteSound(dir.File("tone.wav"), {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1}, 88200,
              [](long i, int) { return static_cast<float>(0.5 * std::sin(0.1 * i)); });
@@ -76,6 +77,13 @@ void MakeFixture(const ScratchDir& dir) {
   fs::create_hard_link(dir.File("tone.wav"), dir.File("hard.mp4"));
   fs::create_directories(dir.File("small"));
   fs::create_directories(dir.File("after"));
+  QImage picture(64, 64, QImage::Format_RGB32);
+  picture.fill(0xff336699);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "PNG");
+  std::ofstream(dir.File("cut.png"), std::ios::binary) << png.left(png.size() / 2).toStdString();
   fs::create_symlink("sub/new.csv", dir.File("dangling.csv"));
   fs::create_symlink("sub/new.mp4", dir.File("dangling.mp4"));
   fs::create_symlink("sub/new.mkv", dir.File("dangling.mkv"));
@@ -323,6 +331,10 @@ TEST(SpectrumRenderHostile, RefusesBadArgumentsAndNeverLosesOutputOrInput) {
        2,
        {},
        "--background other/notes.txt: cannot read the picture"},
+      {"--canvas 720p --background cut.png --video v.mkv tone.wav",
+       2,
+       {},
+       "--background cut.png: cannot read the picture"},
       {"--canvas 720p --background tone.wav --frames fr tone.wav",
        2,
        {},
