@@ -75,10 +75,17 @@ TEST_P(BassCalls, FftOfACentredSineThenSilenceAtTheEnd) {
   const auto answers = FftUntilFailure(stream, 3000);
   ASSERT_GE(answers.size(), 20u);
   EXPECT_TRUE(AllZero(answers.front())) << "the start is silence";
-  const auto full = std::find_if(answers.begin(), answers.end(), [](const std::vector<float>& a) {
-    return std::abs(a[40] - 1.0f) < 1e-3f;
-  });
-  ASSERT_NE(full, answers.end()) << "no answer saw the whole sine";
+  // A window that overlaps an edge of the tone by a few frames still gives
+  // bin 40 within 1e-3 of 1 (the Hann window is near 0 there), but leaks
+  // into the other bins. The tone is ten windows long, so the middle one of
+  // the answers that see it at full strength lies wholly inside it, however
+  // the polling falls against the edges.
+  std::vector<const std::vector<float>*> strong;
+  for (const auto& a : answers)
+    if (std::abs(a[40] - 1.0f) < 1e-3f)
+      strong.push_back(&a);
+  ASSERT_FALSE(strong.empty()) << "no answer saw the whole sine";
+  const std::vector<float>* full = strong[strong.size() / 2];
   EXPECT_NEAR((*full)[39], 0.5f, 1e-3f);
   EXPECT_NEAR((*full)[41], 0.5f, 1e-3f);
   EXPECT_LT(*std::max_element(full->begin() + 43, full->end()), 1e-3f);
