@@ -36,6 +36,8 @@ test_pkgs=(
   # Fonts for the renderer's titles in the tests and the README's stills:
   # DejaVu for Latin, Greek, Cyrillic and Arabic, Droid's fallback for CJK.
   fonts-dejavu-core fonts-droid-fallback
+  # A hung test names where it hangs: the watchdog prints every thread's stack.
+  gdb
 )
 
 case "${1:-build}" in
