@@ -7,6 +7,7 @@
 #   NAME.wayland.pulse, NAME.wayland.pipewire   under Wayland (headless sway)
 # SERVERS defaults to "pulse pipewire", DISPLAYS to "x11", TIMEOUT to 60. SERVERS none:
 # a case that starts no sound server, registered once as NAME (NAME.wayland).
+# A script that ends with status 77 (player-session.sh's skip) is reported as skipped.
 function(add_player_test name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "TIMEOUT" "COMMAND;SERVERS;DISPLAYS;ENVIRONMENT")
   if(NOT arg_SERVERS)
@@ -30,7 +31,8 @@ function(add_player_test name)
         list(APPEND env E2E_SERVER=${server})
       endif()
       add_test(NAME ${test} COMMAND ${arg_COMMAND})
-      set_tests_properties(${test} PROPERTIES TIMEOUT ${arg_TIMEOUT} ENVIRONMENT "${env}")
+      set_tests_properties(${test} PROPERTIES TIMEOUT ${arg_TIMEOUT} ENVIRONMENT "${env}"
+                                              SKIP_RETURN_CODE 77)
     endforeach()
   endforeach()
 endfunction()

@@ -4,9 +4,12 @@
 # naming a folder that does not exist. It plays as usual, says nothing, and
 # writes nothing: not in the filesystem's root, not in the account's home
 # from the password database, not in a missing HOME.
-# The player runs in a mount namespace of its own (so this needs root), where
-# a read-only HOME is a read-only mount, even for root, and an empty folder
-# stands in for the account's home, so that whatever lands there is seen.
+# The player runs in a mount namespace of its own (mount-namespace.sh: root's,
+# or an unprivileged user namespace's), where a read-only HOME is a read-only
+# mount, even for root, and the password database names an empty folder as
+# the account's home, so that whatever lands there is seen. The real home
+# stays where it is: the clone and the build may well be in it. Where the
+# kernel allows no mount namespace, the case is skipped and says why.
 # Usage: home.sh CASE SPECTRUM MAKE_TONE
 #   CASE: unset | read_only | missing, each also with _gtk: the GTK platform
 #   theme, whose dialog would keep its recent files in the home folder.
@@ -18,27 +21,36 @@ SPECTRUM=$PLAYER   # the wrapper below, once the state directory exists
 . "$here/../support/player-session.sh"
 
 MOUNT_NAMESPACE="$here/../support/mount-namespace.sh"
-if [ "$(id -u)" -ne 0 ] || ! "$MOUNT_NAMESPACE" true 2>/dev/null; then
-    fail "needs root, for a mount namespace"
-fi
+why=$("$MOUNT_NAMESPACE" true 2>&1) || skip "the kernel allows no mount namespace here: $why"
 
 home=${case_name%_gtk}
-account_home=$(getent passwd "$(id -u)" | cut -d: -f6)
+uid=$(id -u) gid=$(id -g)
 mkdir "$st/home" "$st/account-home"
+# The password database as the player sees it: the account's home is
+# $st/account-home (an account the files do not list is added).
+getent passwd "$uid" > "$st/account.txt" || fail "uid $uid is in no password database"
+awk -F: -v OFS=: -v uid="$uid" -v home="$st/account-home" -v account="$(cat "$st/account.txt")" '
+    $3 == uid { $6 = home; found = 1 } { print }
+    END { if (!found) { $0 = account; $6 = home; print } }' /etc/passwd > "$st/passwd"
 
 # The wrapper that starts the player in its namespace; exec all the way, so
-# that $app is the player's own PID. HOME is the case's only there.
+# that $app is the player's own PID. HOME is the case's only there. In a user
+# namespace the wrapper is root; the player runs as the account again (in a
+# user namespace of its own, mapped to it), so the password database, the
+# session bus and the servers see the account.
 SPECTRUM="$st/spectrum-in-namespace"
 {
     echo '#!/bin/sh'
     echo 'set -e'
-    [ -d "$account_home" ] && echo "mount --bind '$st/account-home' '$account_home'"
+    echo "mount --bind '$st/passwd' /etc/passwd"
     case "$home" in
         unset) echo 'unset HOME' ;;
         read_only) echo "mount --bind -o ro '$st/home' '$st/home'; export HOME='$st/home'" ;;
         missing) echo "export HOME='$st/no-such-home'" ;;
     esac
-    echo "exec '$PLAYER' \"\$@\""
+    as_account=
+    [ "$uid" -eq 0 ] || as_account="unshare --user --map-user=$uid --map-group=$gid "
+    echo "exec $as_account'$PLAYER' \"\$@\""
 } > "$st/in-namespace.sh"
 printf '#!/bin/sh\nexec '"'%s'"' sh '"'%s'"' "$@"\n' "$MOUNT_NAMESPACE" \
     "$st/in-namespace.sh" > "$SPECTRUM"
@@ -83,7 +95,7 @@ said=$(grep -v -e '^qt\.qpa\.theme\.gnome: dbus reply error: .*org\.freedesktop\
     -e '^WARNING: Glycin running without sandbox' "$st/err.txt")
 [ -z "$said" ] || fail "standard error is not empty: $said"
 written=$(find "$st/account-home" -mindepth 1)
-[ -z "$written" ] || fail "written in the account's home $account_home: $written"
+[ -z "$written" ] || fail "written in the account's home from the password database: $written"
 # shellcheck disable=SC2012  # names of the root folder's own entries
 new=$(LC_ALL=C ls -A / | LC_ALL=C comm -13 "$st/root-before.txt" -)
 [ -z "$new" ] || fail "new in the filesystem's root: $new"

@@ -472,7 +472,8 @@ TEST(SpectrumRenderHostile, RefusesBadArgumentsAndNeverLosesOutputOrInput) {
   }
   if (skipped > 0)
     GTEST_SKIP() << skipped << " full-disk cases not run: cannot mount a tmpfs in a private mount "
-                 << "namespace (needs root or CAP_SYS_ADMIN): " << noTmpfs;
+                 << "namespace (the kernel allows none here, not even in a user namespace): "
+                 << noTmpfs;
 }
 
 // SIGINT and SIGTERM at any moment of a run: the process ends by that signal

@@ -48,9 +48,23 @@ ldd "$SPECTRUM" 2>/dev/null | grep -q libasan && exit_scan_ms=3000
 st=$(mktemp -d /tmp/player.XXXXXX)
 app='' rec='' win='' dlg=''
 server=none   # none | up | killed | frozen
+
+# The session is the case's own, whatever desktop the tests were started
+# from: a home and per-user folders in here (Qt's dialog settings, libpulse's
+# cookie, GTK's recent files land in them), and no session bus but the case's
+# own (setup starts it, session_bus): until then the address names a socket
+# nothing listens on, so no library autolaunches a bus or reaches the desktop's.
+# setup replaces the desktop's display and sound server with the case's.
+mkdir -p "$st/home/.config" "$st/home/.cache" "$st/home/.local/share" "$st/home/.local/state"
+export HOME="$st/home" XDG_CONFIG_HOME="$st/home/.config" XDG_CACHE_HOME="$st/home/.cache"
+export XDG_DATA_HOME="$st/home/.local/share" XDG_STATE_HOME="$st/home/.local/state"
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$st/no-bus"
+unset DISPLAY WAYLAND_DISPLAY SWAYSOCK PULSE_SERVER PULSE_COOKIE
+
 cleanup() {
     [ -n "$app" ] && kill "$app" 2>/dev/null && wait "$app" 2>/dev/null
     [ -n "$rec" ] && kill "$rec" 2>/dev/null && wait "$rec" 2>/dev/null
+    [ -s "$st/bus.pid" ] && kill "$(cat "$st/bus.pid")" 2>/dev/null
     # A server a case froze must be thawed before it can be stopped.
     if [ "$server" = frozen ]; then
         local pids; mapfile -t pids < <(server_pids); kill -CONT "${pids[@]}" 2>/dev/null
@@ -74,6 +88,13 @@ fail() {
         [ -s "$f" ] && { echo "--- $(basename "$f")" >&2; cat "$f" >&2; }
     done
     exit 1
+}
+
+# skip REASON: the case cannot run here (CTest reports it skipped, with the
+# reason, on status 77; add_player_test registers that).
+skip() {
+    echo "SKIP: $*"
+    exit 77
 }
 
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
@@ -122,7 +143,14 @@ setup() {
     mkdir -m 700 "$st/xdg"; export XDG_RUNTIME_DIR="$st/xdg"
     # A session bus of its own, as every desktop has one (the player offers
     # its media controls there), never the user's.
-    dbus-daemon --session --fork --address="unix:path=$st/bus" --print-pid > "$st/bus.pid" ||
+    session_bus
+}
+
+# session_bus: a session bus of the case's own, as every desktop has one, in
+# DBUS_SESSION_BUS_ADDRESS; cleanup stops it. (The services it may start for
+# a client, the accessibility bus or dconf, end with it.)
+session_bus() {
+    dbus-daemon --session --address="unix:path=$st/bus" --fork --print-pid > "$st/bus.pid" ||
         fail "no session bus"
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$st/bus"
 }
