@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -32,28 +34,41 @@ TEST_P(InStep, FirstAnswerSeeingTheToneComesWhenTheServerPlaysIt) {
   PlayingStream stream(std::move(source), "late.wav", static_cast<int>(kRate));
   ASSERT_TRUE(stream.Play(*connection, error)) << error;
 
+  // The server's own clock (what it reports as played), read just before
+  // and just after each answer: a pause of this thread on a loaded machine
+  // widens that interval instead of shifting what is compared, so the bound
+  // holds to what the server played, not to when this thread ran.
   const auto start = Clock::now();
-  auto ms = [&](Clock::time_point t) {
-    return std::chrono::duration<double, std::milli>(t - start).count();
-  };
   std::vector<float> bins(Analyser::kBins);
-  double seen = -1, played = -1;
-  while (ms(Clock::now()) < 2000 && (seen < 0 || played < 0)) {
+  std::int64_t unseenFrom = -1; // played when the last answer without the tone was asked
+  std::int64_t seenBy = -1;     // played once the first answer with it had come
+  double seenMs = -1;
+  while (MsSince(start) < 2000 && seenBy < 0) {
+    const std::int64_t before = stream.ServerStream()->ServerPlayedFrames();
     ASSERT_TRUE(stream.Fft(bins.data()));
-    const auto now = Clock::now();
-    if (seen < 0 && *std::max_element(bins.begin(), bins.end()) > 1e-6f)
-      seen = ms(now);
-    if (played < 0 && stream.ServerStream()->ServerPlayedFrames() >= kToneStart)
-      played = ms(now);
-    std::this_thread::sleep_until(now + std::chrono::milliseconds(1));
+    const std::int64_t after = stream.ServerStream()->ServerPlayedFrames();
+    if (*std::max_element(bins.begin(), bins.end()) > 1e-6f) {
+      seenBy = after;
+      seenMs = MsSince(start);
+    } else {
+      unseenFrom = before;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  ASSERT_GE(seen, 0) << "no answer saw the tone";
-  ASSERT_GE(played, 0) << "the server never reported the tone as played";
-  RecordProperty("offset_ms", std::to_string(seen - played));
-  std::printf("tone first seen %.1f ms after start, server played it at %.1f ms: offset %.1f ms\n",
-              seen, played, seen - played);
-  EXPECT_NEAR(seen, played, 5.0);
-  EXPECT_GT(seen, 250.0) << "not seen before 0.3 s of silence could have been heard";
+  ASSERT_GE(seenBy, 0) << "no answer saw the tone";
+  ASSERT_GE(unseenFrom, 0) << "the server reported no clock before the tone";
+  const auto msOfTone = [](std::int64_t frames) {
+    return static_cast<double>(frames - kToneStart) * 1000.0 / kRate;
+  };
+  RecordProperty("offset_ms", std::to_string(msOfTone(seenBy)));
+  std::printf(
+      "the tone was last unseen with the server at %+.1f ms of it, first seen by %+.1f ms\n",
+      msOfTone(unseenFrom), msOfTone(seenBy));
+  // 5 ms: what a listener cannot tell apart, an eighth of the player's tick.
+  constexpr std::int64_t kSlackFrames = 5 * kRate / 1000;
+  EXPECT_GE(seenBy, kToneStart - kSlackFrames) << "seen before the server played it";
+  EXPECT_LE(unseenFrom, kToneStart + kSlackFrames) << "unseen after the server played it";
+  EXPECT_GT(seenMs, 250.0) << "not seen before 0.3 s of silence could have been heard";
 }
 
 INSTANTIATE_ON_BOTH_SERVERS(InStep);
