@@ -6,6 +6,7 @@
 // returns promptly.
 #include "Monitor.h"
 #include "OnServer.h"
+#include "PulseConnection.h"
 #include "StderrCapture.h"
 #include "Watchdog.h"
 
@@ -21,9 +22,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr double kCallLimitMs = 500;     // far above a normal call, far below a blocked one
-constexpr double kFirstCallLimitMs = 50; // the first call after the loss does not wait on it
-constexpr double kFreeLimitMs = 1000;
+constexpr double kCallLimitMs = 500; // far above a normal call, far below a blocked one
+// The first call after the loss does not wait on it: a call that did would
+// wait for the library's answer timeout, so half of that tells the two
+// apart however slowly a loaded machine runs this thread.
+constexpr double kFirstCallLimitMs = PulseConnection::kAnswerTimeoutMs / 2.0;
+constexpr double kFreeLimitMs = 1000; // the library's promise for BASS_Free
 
 struct Tick {
   std::vector<float> bins = std::vector<float>(kFft2048Bins);
@@ -272,7 +276,8 @@ TEST_P(ServerLoss, AbsentAtStart) {
     StderrCapture capture;
     const auto start = Clock::now();
     EXPECT_FALSE(BASS_Init(-1, kRate, 0, nullptr));
-    EXPECT_LT(MsSince(start), 800);
+    // The library's promise: false within a second (its answer timeout is half that).
+    EXPECT_LT(MsSince(start), 1000);
     // The player goes on regardless; nothing it calls may crash or hang, and
     // there is never any FFT data.
     EXPECT_FALSE(BASS_Start());

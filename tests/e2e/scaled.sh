@@ -25,7 +25,9 @@ start_player "$st/tone.wav"
 # While the tone plays its band is lit up into the red, every other band at rest.
 expect_meter 5 --lit 7:21
 # After it has played out every bar is back at rest: no block of the tone left.
-sleep 6.5
-expect_meter 3 --bars-only
+# Polled, not slept: the bars rest no sooner than the tone's 6 s have played,
+# and their fall (under a second) takes longer on a loaded machine, whose
+# ticks come late, so the wait is bounded with room to spare.
+expect_meter 16 --bars-only
 close_window
 echo "PASS: $case_name"

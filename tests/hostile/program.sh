@@ -101,13 +101,20 @@ case_truncated_while_playing() {
 
 # The file deleted while it plays: it plays on from the open file, then rests.
 case_deleted_while_playing() {
-    setup; "$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" 12 0.5 || fail "no fixture"
+    local tone_s=6
+    setup; "$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" "$tone_s" 0.5 || fail "no fixture"
     start_player "$st/tone.wav"
     expect_meter 5 --lit "$TONE_BAND:$TONE_SEGMENTS"
+    local lit_at; lit_at=$(now_ms)
     rm "$st/tone.wav"
+    # Past what the player decodes ahead (1.25 s): it reads on in the deleted file.
     sleep 1.5
     expect_meter 1 --lit "$TONE_BAND:$TONE_SEGMENTS"
-    expect_meter 15 --peaks on
+    # At rest once the tone has played out (at most tone_s after it was first
+    # seen) and the markers have sunk (about 4 s at 25 frames a second); the
+    # wait is bounded from there, with 10 s more for a loaded machine, whose
+    # ticks come late.
+    expect_meter $(( (lit_at + tone_s * 1000 - $(now_ms)) / 1000 + 4 + 10 )) --peaks on
     player_up || fail "the player or its window went away"
     [ ! -s "$st/err.txt" ] || fail "a complaint about a file that played"
     close_window
