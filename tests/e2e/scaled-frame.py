@@ -13,6 +13,8 @@ import importlib.util, math, os, subprocess, sys, tempfile
 import numpy as np
 
 here = os.path.dirname(os.path.abspath(__file__))
+# Nothing is written beside the sources (no __pycache__ in the clone).
+sys.dont_write_bytecode = True
 found = importlib.util.spec_from_file_location("meter_check", os.path.join(here, "meter-check.py"))
 meter_check = importlib.util.module_from_spec(found)
 found.loader.exec_module(meter_check)

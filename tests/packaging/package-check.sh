@@ -357,8 +357,12 @@ step_docs() {
 }
 
 step_lintian() {
-  local out
-  out=$(lintian --pedantic --fail-on none "$(the_deb)" 2>&1) || fail "lintian did not run: $out"
+  local out tmp=$PKG_STATE/lintian-tmp
+  # lintian leaves temporaries (mldbm-elf-*) in TMPDIR: here, removed after.
+  mkdir -p "$tmp"
+  out=$(TMPDIR=$tmp lintian --pedantic --fail-on none "$(the_deb)" 2>&1) ||
+    { rm -rf "$tmp"; fail "lintian did not run: $out"; }
+  rm -rf "$tmp"
   echo "$out"
   local bad
   bad=$(grep -E '^[EW]: ' <<<"$out" || true)

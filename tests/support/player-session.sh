@@ -59,6 +59,7 @@ mkdir -p "$st/home/.config" "$st/home/.cache" "$st/home/.local/share" "$st/home/
 export HOME="$st/home" XDG_CONFIG_HOME="$st/home/.config" XDG_CACHE_HOME="$st/home/.cache"
 export XDG_DATA_HOME="$st/home/.local/share" XDG_STATE_HOME="$st/home/.local/state"
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$st/no-bus"
+export PYTHONDONTWRITEBYTECODE=1
 unset DISPLAY WAYLAND_DISPLAY SWAYSOCK PULSE_SERVER PULSE_COOKIE
 
 cleanup() {
