@@ -33,7 +33,6 @@ extern "C" {
 
 namespace {
 
-constexpr long kAudioBitRate = 128000; // bits per second for AAC and Opus
 // Ticks of sound the sound thread may lag behind the picture: enough to ride
 // out a slow moment of either encoder, few enough that memory stays flat.
 constexpr std::size_t kSoundJobsAhead = 64;
