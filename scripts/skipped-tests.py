@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Prints the tests a CTest JUnit report (ctest --output-junit) lists as
 # skipped, one line each with the reason the test gave: a case script's
-# "SKIP: ..." line, or the message of GoogleTest's GTEST_SKIP.
+# "SKIP: ..." line (the convention of every script here), or the message
+# of GoogleTest's GTEST_SKIP.
 # Usage: skipped-tests.py STAGE REPORT.xml
 import sys
 import xml.etree.ElementTree as ET

@@ -373,7 +373,7 @@ step_lintian() {
 # What dpkg-buildflags' hardening=+all leaves in an ELF program, read with readelf.
 step_hardening() {
   if [ "${PKG_HARDENED:-1}" != 1 ]; then
-    echo "skipped: this build has no hardening flags (a sanitizer build, or SPECTRUM_HARDENING=OFF)"
+    echo "SKIP: this build has no hardening flags (a sanitizer build, or SPECTRUM_HARDENING=OFF)"
     exit 77
   fi
   local p

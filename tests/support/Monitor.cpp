@@ -5,10 +5,11 @@
 #include "Wav.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <pulse/simple.h>
+#include <thread>
 
 #ifndef SUPPORT_DIR
 #error "SUPPORT_DIR must name tests/support"
@@ -22,46 +23,88 @@ constexpr std::uint16_t kChannels = 2;
 } // namespace
 
 MonitorRecorder::MonitorRecorder() {
+  FLoop = pa_threaded_mainloop_new();
+  if (!FLoop)
+    return;
+  FContext = pa_context_new(pa_threaded_mainloop_get_api(FLoop), "spectrum-test");
+  if (!FContext || pa_threaded_mainloop_start(FLoop) < 0)
+    return;
+  pa_threaded_mainloop_lock(FLoop);
+  FOk = Start();
+  pa_threaded_mainloop_unlock(FLoop);
+}
+
+bool MonitorRecorder::Start() {
+  // Polled, with the lock let go between looks: up to 10 s, far beyond a
+  // server's answer under load, so a server that never answers fails the
+  // recording instead of hanging it.
+  const auto waitFor = [this](auto settled) {
+    for (int i = 0; i < 1000 && !settled(); ++i) {
+      pa_threaded_mainloop_unlock(FLoop);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      pa_threaded_mainloop_lock(FLoop);
+    }
+    return settled();
+  };
+  if (pa_context_connect(FContext, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+    return false;
+  const auto contextSettled = [this] {
+    const pa_context_state_t state = pa_context_get_state(FContext);
+    return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
+  };
+  if (!waitFor(contextSettled) || pa_context_get_state(FContext) != PA_CONTEXT_READY)
+    return false;
   const pa_sample_spec format{PA_SAMPLE_FLOAT32LE, kRate, kChannels};
+  FStream = pa_stream_new(FContext, "monitor", &format, nullptr);
+  if (!FStream)
+    return false;
+  pa_stream_set_read_callback(FStream, &MonitorRecorder::OnRead, this);
   pa_buffer_attr attr{};
   attr.maxlength = static_cast<std::uint32_t>(-1);
   attr.fragsize = static_cast<std::uint32_t>(kRate * kChannels * sizeof(float) / 50); // 20 ms
-  int error = 0;
-  FConn = pa_simple_new(nullptr, "spectrum-test", PA_STREAM_RECORD, "e2e.monitor", "monitor",
-                        &format, nullptr, &attr, &error);
-  FOk = FConn != nullptr;
-  if (FOk)
-    FThread = std::thread([this] { Run(); });
+  if (pa_stream_connect_record(FStream, "e2e.monitor", &attr, PA_STREAM_ADJUST_LATENCY) < 0)
+    return false;
+  const auto streamSettled = [this] {
+    const pa_stream_state_t state = pa_stream_get_state(FStream);
+    return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
+  };
+  return waitFor(streamSettled) && pa_stream_get_state(FStream) == PA_STREAM_READY;
 }
 
-void MonitorRecorder::Run() {
-  std::vector<float> block(kRate / 50 * kChannels);
-  for (;;) {
-    {
-      std::lock_guard lock(FMutex);
-      if (FStop)
-        return;
-    }
-    int error = 0;
-    if (pa_simple_read(FConn, block.data(), block.size() * sizeof(float), &error) < 0)
+void MonitorRecorder::OnRead(pa_stream* stream, std::size_t, void* userdata) {
+  auto* self = static_cast<MonitorRecorder*>(userdata);
+  while (pa_stream_readable_size(stream) > 0) {
+    const void* data = nullptr;
+    std::size_t bytes = 0;
+    if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0)
       return;
-    float peak = 0.0f;
-    for (float s : block)
-      peak = std::max(peak, std::isnan(s) ? INFINITY : std::fabs(s));
-    std::lock_guard lock(FMutex);
-    FPeak = std::max(FPeak, peak);
-    FSamples.insert(FSamples.end(), block.begin(), block.end());
+    // A hole (no data) is skipped, as a blocking reader skips it.
+    if (data)
+      self->Append(static_cast<const float*>(data), bytes / sizeof(float));
+    pa_stream_drop(stream);
   }
+}
+
+void MonitorRecorder::Append(const float* samples, std::size_t count) {
+  float peak = 0.0f;
+  for (std::size_t i = 0; i < count; ++i)
+    peak = std::max(peak, std::isnan(samples[i]) ? INFINITY : std::fabs(samples[i]));
+  std::lock_guard lock(FMutex);
+  FPeak = std::max(FPeak, peak);
+  FSamples.insert(FSamples.end(), samples, samples + count);
 }
 
 void MonitorRecorder::Stop() {
-  if (!FThread.joinable())
+  if (!FLoop)
     return;
-  {
-    std::lock_guard lock(FMutex);
-    FStop = true;
+  pa_threaded_mainloop_lock(FLoop);
+  if (FStream) {
+    pa_stream_set_read_callback(FStream, nullptr, nullptr);
+    pa_stream_disconnect(FStream);
+    pa_stream_unref(FStream);
+    FStream = nullptr;
   }
-  FThread.join();
+  pa_threaded_mainloop_unlock(FLoop);
 }
 
 float MonitorRecorder::Peak() const {
@@ -87,7 +130,16 @@ MonitorRecorder::Tone MonitorRecorder::Measure(const std::string& wavPath) const
 }
 
 MonitorRecorder::~MonitorRecorder() {
+  if (!FLoop)
+    return;
   Stop();
-  if (FConn)
-    pa_simple_free(FConn);
+  pa_threaded_mainloop_lock(FLoop);
+  if (FContext) {
+    pa_context_disconnect(FContext);
+    pa_context_unref(FContext);
+    FContext = nullptr;
+  }
+  pa_threaded_mainloop_unlock(FLoop);
+  pa_threaded_mainloop_stop(FLoop);
+  pa_threaded_mainloop_free(FLoop);
 }

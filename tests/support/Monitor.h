@@ -2,13 +2,21 @@
 // Records the private server's null sink monitor "e2e.monitor" (stereo float
 // at 48 kHz) on its own connection and thread, from construction until
 // Stop(): the loudest sample, and the tone that tone-check.py measures in it.
+//
+// Threads: the connection's loop thread copies each fragment out and drops
+// it at once, in the read callback, under FMutex; the caller's thread takes
+// the loop lock only to start and stop. (libpulse-simple would keep a
+// fragment from the server's shared memory acquired between reads; a server
+// killed meanwhile then left its loop thread waiting for that fragment
+// while holding the lock the reader needs to let it go: a deadlock.)
 #pragma once
 
 #include <cstddef>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include <pulse/pulseaudio.h>
 
 class MonitorRecorder {
 public:
@@ -34,12 +42,16 @@ public:
   Tone Measure(const std::string& wavPath) const;
 
 private:
-  void Run();
-  struct pa_simple* FConn = nullptr;
+  // With the loop locked: connects and starts recording, within a bound.
+  bool Start();
+  static void OnRead(pa_stream* stream, std::size_t bytes, void* self);
+  void Append(const float* samples, std::size_t count);
+
+  pa_threaded_mainloop* FLoop = nullptr;
+  pa_context* FContext = nullptr; // guarded by the loop lock, as is FStream
+  pa_stream* FStream = nullptr;
   bool FOk = false;
   mutable std::mutex FMutex;
   float FPeak = 0.0f;
   std::vector<float> FSamples; // interleaved stereo
-  bool FStop = false;
-  std::thread FThread;
 };
