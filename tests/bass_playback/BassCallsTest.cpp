@@ -38,7 +38,8 @@ TEST_P(BassCalls, PlaysTheFileAndShowsAsSpectrumMusicInTheMixer) {
   EXPECT_NE(inputs.find("float32le 2ch 44100Hz"), std::string::npos) << inputs;
 
   FftUntilFailure(stream, 4000);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The whole tone has reached the monitor once silence follows it there.
+  EXPECT_TRUE(recording.WaitForQuietAfterSound(0.1, 3000));
   recording.Stop();
   const MonitorRecorder::Tone heard = recording.Measure(Path("rec.wav"));
   ASSERT_TRUE(heard.ok) << heard.text;

@@ -56,6 +56,8 @@ TEST_P(HostileOutput, NothingIsHeardBeyondFullScale) {
       std::this_thread::sleep_for(20ms);
     std::this_thread::sleep_for(200ms);
   }
+  // What was played last has reached the monitor once silence follows it.
+  EXPECT_TRUE(recorder.WaitForQuietAfterSound(0.1, 3000));
   EXPECT_EQ(found, loud) << "a file named here is not among the hostile files";
   EXPECT_GE(played, 2);
   EXPECT_GT(recorder.Seconds(), 0.5);

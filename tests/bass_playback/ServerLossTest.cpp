@@ -198,6 +198,8 @@ TEST_P(ServerLoss, RestartedServerPlaysOnFromWhereTheListenerStopped) {
   const auto answers = FftUntilFailure(stream, 6000);
   ASSERT_FALSE(answers.empty());
   EXPECT_TRUE(AllZero(answers.back())) << "the meter sinks to rest at the end";
+  EXPECT_TRUE(after.WaitForQuietAfterSound(0.1, 3000))
+      << "the tone's end never reached the monitor";
   after.Stop();
   FreePromptly();
 

@@ -19,6 +19,8 @@ namespace {
 
 constexpr std::uint32_t kRate = 48000; // Hz, the null sink's
 constexpr std::uint16_t kChannels = 2;
+// A sample no louder than this is silence: the null sink renders silence as 0.
+constexpr float kSilence = 1e-4f;
 
 } // namespace
 
@@ -87,11 +89,33 @@ void MonitorRecorder::OnRead(pa_stream* stream, std::size_t, void* userdata) {
 
 void MonitorRecorder::Append(const float* samples, std::size_t count) {
   float peak = 0.0f;
-  for (std::size_t i = 0; i < count; ++i)
-    peak = std::max(peak, std::isnan(samples[i]) ? INFINITY : std::fabs(samples[i]));
+  std::size_t soundEnd = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const float level = std::isnan(samples[i]) ? INFINITY : std::fabs(samples[i]);
+    peak = std::max(peak, level);
+    if (level > kSilence)
+      soundEnd = i + 1;
+  }
   std::lock_guard lock(FMutex);
   FPeak = std::max(FPeak, peak);
+  if (soundEnd > 0)
+    FSoundEnd = FSamples.size() + soundEnd;
   FSamples.insert(FSamples.end(), samples, samples + count);
+}
+
+bool MonitorRecorder::WaitForQuietAfterSound(double quietSeconds, int timeoutMs) const {
+  const auto quiet = static_cast<std::size_t>(quietSeconds * kRate) * kChannels;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    {
+      std::lock_guard lock(FMutex);
+      if (FSoundEnd > 0 && FSamples.size() >= FSoundEnd + quiet)
+        return true;
+    }
+    if (std::chrono::steady_clock::now() >= end)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 void MonitorRecorder::Stop() {

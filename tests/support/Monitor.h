@@ -30,6 +30,10 @@ public:
   void Stop();
   float Peak() const;     // largest |sample| so far; NaN counts as infinite
   double Seconds() const; // of audio recorded
+  // Waits until the recording holds sound followed by at least quietSeconds
+  // of silence (so all that was played before has arrived), for up to
+  // timeoutMs; false if it has not come to that.
+  bool WaitForQuietAfterSound(double quietSeconds, int timeoutMs) const;
 
   // What tone-check.py measures of the sound recorded so far.
   struct Tone {
@@ -54,4 +58,5 @@ private:
   mutable std::mutex FMutex;
   float FPeak = 0.0f;
   std::vector<float> FSamples; // interleaved stereo
+  std::size_t FSoundEnd = 0;   // samples up to the last one that was not silence
 };
