@@ -4,6 +4,7 @@
 #include "SoundServer.h"
 
 #include "Command.h"
+#include "Watchdog.h"
 
 #include <cerrno>
 #include <csignal>
@@ -148,6 +149,10 @@ void SoundServer::Start() {
     throw std::runtime_error("the restarted server moved from " + FAddress + " to " + address);
   FAddress = address;
   ::setenv("PULSE_SERVER", FAddress.c_str(), 1);
+  FWatchdogCleanup = RunIfAWatchdogFires(
+      "kill -CONT " + std::to_string(FPid) + " 2>/dev/null; bash " +
+      ShellQuoted(std::string(SUPPORT_DIR) + "/" + ScriptsOf(FKind).stop) + " " +
+      ShellQuoted(FDir.Path().string()) + "; rm -rf " + ShellQuoted(FDir.Path().string()));
 }
 
 void SoundServer::Signal(int sig) {
@@ -170,6 +175,9 @@ void SoundServer::Stop() {
     ::kill(FPid, SIGCONT);
   RunScript(ScriptsOf(FKind).stop, FDir.Path().string(), std::nullopt);
   FPid = -1;
+  if (FWatchdogCleanup >= 0)
+    ForgetIfAWatchdogFires(FWatchdogCleanup);
+  FWatchdogCleanup = -1;
 }
 
 std::string SoundServer::Pactl(const std::string& args) const {

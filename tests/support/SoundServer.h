@@ -60,4 +60,5 @@ private:
   ScratchDir FDir;
   std::string FAddress;
   pid_t FPid = -1;
+  int FWatchdogCleanup = -1; // while it runs: its stop, should a watchdog fire
 };

@@ -2,6 +2,8 @@
 #include "Watchdog.h"
 
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -41,7 +43,35 @@ void DumpStacks(int fd) {
   posix_spawn_file_actions_destroy(&actions);
 }
 
+std::mutex gCleanupMutex;
+std::map<int, std::string> gCleanups; // guarded by gCleanupMutex
+int gNextCleanup = 0;
+
+// Runs command in a shell, waiting for it.
+void RunShell(const std::string& command, int fd) {
+  const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fd, 1);
+  posix_spawn_file_actions_adddup2(&actions, fd, 2);
+  pid_t child = 0;
+  if (posix_spawn(&child, "/bin/sh", &actions, nullptr, const_cast<char**>(argv), environ) == 0)
+    waitpid(child, nullptr, 0);
+  posix_spawn_file_actions_destroy(&actions);
+}
+
 } // namespace
+
+int RunIfAWatchdogFires(std::string command) {
+  std::lock_guard lock(gCleanupMutex);
+  gCleanups[gNextCleanup] = std::move(command);
+  return gNextCleanup++;
+}
+
+void ForgetIfAWatchdogFires(int id) {
+  std::lock_guard lock(gCleanupMutex);
+  gCleanups.erase(id);
+}
 
 Watchdog::Watchdog(std::chrono::milliseconds limit, std::string what) : FStderr(dup(2)) {
   FThread = std::thread([this, limit, what = std::move(what)] {
@@ -52,6 +82,13 @@ Watchdog::Watchdog(std::chrono::milliseconds limit, std::string what) : FStderr(
                               std::to_string(limit.count()) + " ms; the threads' stacks:\n";
       (void)!write(fd, msg.data(), msg.size());
       DumpStacks(fd);
+      std::map<int, std::string> cleanups;
+      {
+        std::lock_guard cleanupLock(gCleanupMutex);
+        cleanups = gCleanups;
+      }
+      for (const auto& [id, command] : cleanups)
+        RunShell(command, fd);
       std::_Exit(124);
     }
   });

@@ -26,6 +26,12 @@ private:
   std::thread FThread;
 };
 
+// Shell commands a watchdog that fires runs, in turn, before it ends the
+// process: a sound server's stop, so that a hang leaves nothing running.
+// The id takes the command off the list again.
+int RunIfAWatchdogFires(std::string command);
+void ForgetIfAWatchdogFires(int id);
+
 // Seconds since an instant, for bounds on how long a call took.
 inline double SecondsSince(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
