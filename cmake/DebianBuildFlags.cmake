@@ -24,11 +24,14 @@ if(SPECTRUM_HARDENING AND NOT SPECTRUM_SANITIZE AND NOT SPECTRUM_TSAN)
       WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
       OUTPUT_VARIABLE spectrum_${kind} OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   endforeach()
+  string(APPEND CMAKE_C_FLAGS " ${spectrum_CPPFLAGS} ${spectrum_CFLAGS}")
+  string(APPEND CMAKE_CXX_FLAGS " ${spectrum_CPPFLAGS} ${spectrum_CXXFLAGS}")
   # The build folder may lie inside the source folder: its map comes last, so it is the one
-  # that applies to the files generated there.
-  set(spectrum_maps "-ffile-prefix-map=${PROJECT_BINARY_DIR}=.")
-  string(APPEND CMAKE_C_FLAGS " ${spectrum_CPPFLAGS} ${spectrum_CFLAGS} ${spectrum_maps}")
-  string(APPEND CMAKE_CXX_FLAGS " ${spectrum_CPPFLAGS} ${spectrum_CXXFLAGS} ${spectrum_maps}")
+  # that applies to the files generated there. An option of its own, which CMake quotes, as
+  # the folder's name may hold a space (dpkg-buildflags then leaves out its map of the source
+  # folder: such a folder is mapped here too).
+  add_compile_options("-ffile-prefix-map=${PROJECT_SOURCE_DIR}=."
+                      "-ffile-prefix-map=${PROJECT_BINARY_DIR}=.")
   foreach(kind IN ITEMS EXE SHARED MODULE)
     string(APPEND CMAKE_${kind}_LINKER_FLAGS " ${spectrum_LDFLAGS}")
   endforeach()
