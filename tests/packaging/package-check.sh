@@ -154,18 +154,19 @@ step_programs() {
 check_renderer() {
   local bin=$root/usr/bin/spectrum-render work=$PKG_STATE/render
   mkdir -p "$work"
+  # Names relative to $work, where the cases run: its path may hold a space.
   local -a cases=(
     "2|"
-    "2|--bogus $work/none.wav"
+    "2|--bogus none.wav"
     "2|--levels"
     "2|--seconds"
-    "1|--levels $work/none.csv $work/does-not-exist.wav"
+    "1|--levels none.csv does-not-exist.wav"
   )
   local c rc args
   for c in "${cases[@]}"; do
     args=${c#*|}
     # shellcheck disable=SC2086 # the arguments are split on purpose
-    "$bin" $args >"$work/out" 2>"$work/err"
+    (cd "$work" && exec "$bin" $args) >"$work/out" 2>"$work/err"
     rc=$?
     [ "$rc" = "${c%%|*}" ] || fail "spectrum-render $args: exit $rc, expected ${c%%|*}"
     [ -s "$work/err" ] || fail "spectrum-render $args: nothing on standard error"

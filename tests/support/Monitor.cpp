@@ -147,7 +147,8 @@ MonitorRecorder::Tone MonitorRecorder::Measure(const std::string& wavPath) const
     WriteBytes(wavPath, WavFile({.channels = kChannels, .rate = kRate}, Pcm16Samples(FSamples)));
   }
   Tone tone;
-  tone.text = RunCommand(std::string(SUPPORT_DIR) + "/tone-check.py '" + wavPath + "'");
+  tone.text = RunCommand(ShellQuoted(std::string(SUPPORT_DIR) + "/tone-check.py") + " " +
+                         ShellQuoted(wavPath));
   tone.ok = std::sscanf(tone.text.c_str(), "seconds=%lf sound_seconds=%lf rms=%lf peak_hz=%lf",
                         &tone.seconds, &tone.soundSeconds, &tone.rms, &tone.hz) == 4;
   return tone;
