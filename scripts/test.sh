@@ -41,22 +41,27 @@ unset DISPLAY WAYLAND_DISPLAY SWAYSOCK DBUS_SESSION_BUS_ADDRESS PULSE_SERVER \
 summary=$run/summary.txt
 : > "$summary"
 
+# The PIDs of the processes that carry this run's marker (read from /proc:
+# a minimal system may have no ps).
 left_behind() {
-  local pid
-  for pid in $(ps -e -o pid=); do
+  local dir pid
+  for dir in /proc/[0-9]*; do
+    pid=${dir#/proc/}
     [ "$pid" = $$ ] && continue
-    tr '\0' '\n' 2>/dev/null < "/proc/$pid/environ" | grep -qxF "SPECTRUM_TEST_RUN=$run" &&
+    tr '\0' '\n' 2>/dev/null < "$dir/environ" | grep -qxF "SPECTRUM_TEST_RUN=$run" &&
       echo "$pid"
   done
   return 0
 }
 finish() {
-  local status=$? pids
+  local status=$? pids pid
   trap - EXIT INT TERM
   mapfile -t pids < <(left_behind)
   if [ ${#pids[@]} -gt 0 ]; then
     echo "test.sh: stopping what the tests left running:" >&2
-    ps -o pid=,args= -p "$(IFS=,; echo "${pids[*]}")" >&2 || true
+    for pid in "${pids[@]}"; do
+      echo "  $pid $(tr '\0' ' ' 2>/dev/null < "/proc/$pid/cmdline" | cut -c1-100)" >&2
+    done
     kill "${pids[@]}" 2>/dev/null || true
     sleep 1
     kill -9 "${pids[@]}" 2>/dev/null || true
