@@ -4,6 +4,8 @@
 
 #include <soxr.h>
 
+#include <algorithm>
+
 std::unique_ptr<SoxrResampler> SoxrResampler::Create(int inputRate, int outputRate, int channels,
                                                      std::string& error) {
   const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
@@ -18,6 +20,7 @@ std::unique_ptr<SoxrResampler> SoxrResampler::Create(int inputRate, int outputRa
   }
   std::unique_ptr<SoxrResampler> resampler(new SoxrResampler);
   resampler->FSoxr = s;
+  resampler->FRatio = static_cast<double>(outputRate) / inputRate;
   return resampler;
 }
 
@@ -29,7 +32,11 @@ std::size_t SoxrResampler::Process(const float* in, std::size_t inFrames, float*
                                    std::size_t outFrames, std::size_t& produced) {
   size_t used = 0;
   size_t made = 0;
-  if (soxr_process(FSoxr, in, inFrames, &used, out, outFrames, &made)) {
+  const auto most = static_cast<std::size_t>(std::max(1.0, kMaxHeldOutput / FRatio));
+  const std::size_t offered = FFull ? 0 : std::min(inFrames, most);
+  const bool failed = soxr_process(FSoxr, in, offered, &used, out, outFrames, &made) != nullptr;
+  FFull = made == outFrames;
+  if (failed) {
     produced = 0;
     return inFrames; // drop input the resampler refuses rather than offer it forever
   }
@@ -46,4 +53,5 @@ std::size_t SoxrResampler::Flush(float* out, std::size_t outFrames) {
 
 void SoxrResampler::Reset() {
   soxr_clear(FSoxr);
+  FFull = false; // nothing held any more
 }
