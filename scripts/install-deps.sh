@@ -14,6 +14,7 @@ build_pkgs=(
   cmake g++ make pkg-config dpkg-dev file appstream librsvg2-bin
   qt6-base-dev 'qt6-svg-plugins|libqt6svg6' qt6-wayland libxkbcommon-dev libx11-dev
   libsndfile1-dev libmpg123-dev libsoxr-dev libpulse-dev libfftw3-dev
+  libflac-dev libvorbis-dev libopusfile-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   # At run time, what the .deb recommends: the desktop's own file dialog
   # (GNOME's, through Qt's GTK platform theme) and Qt's translations.

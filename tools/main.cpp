@@ -190,5 +190,7 @@ int main(int argc, char** argv) {
     return stop(args->VideoFile, video->Error());
   if (!csv.Close())
     return stop(levelsName, csv.Error());
+  if (source->SkippedDamage())
+    Say(args->AudioFile + ": " + FrameSource::kSkippedDamageNote);
   return 0;
 }

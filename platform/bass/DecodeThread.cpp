@@ -3,13 +3,18 @@
 // caller's thread nor the server's callback ever waits for the decoder.
 #include "DecodeThread.h"
 
+#include "AudioError.h"
+
 #include "Frame.h"
 #include "FrameQueue.h"
 #include "FrameSource.h"
 
-DecodeThread::DecodeThread(FrameSource& source, FrameQueue& queue)
-    : FSource(source), FQueue(queue), FBlock(kBlockFrames * kFrameChannels),
-      FThread(&DecodeThread::Run, this) {}
+#include <utility>
+
+DecodeThread::DecodeThread(FrameSource& source, FrameQueue& queue, std::string name,
+                           bool& toldDamage)
+    : FSource(source), FQueue(queue), FName(std::move(name)), FToldDamage(toldDamage),
+      FBlock(kBlockFrames * kFrameChannels), FThread(&DecodeThread::Run, this) {}
 
 DecodeThread::~DecodeThread() {
   FQueue.Close();
@@ -19,6 +24,10 @@ DecodeThread::~DecodeThread() {
 void DecodeThread::Run() {
   while (FQueue.WaitForRoom(kBlockFrames)) {
     const std::size_t frames = FSource.Read(FBlock.data(), kBlockFrames);
+    if (!FToldDamage && FSource.SkippedDamage()) {
+      FToldDamage = true;
+      PrintAudioError(FName + ": " + FrameSource::kSkippedDamageNote);
+    }
     if (frames == 0) {
       FQueue.MarkEnd();
       return;

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The library's own decoding thread: reads a FrameSource block by block into
 // a FrameQueue, keeping the queue full, until the source ends or the thread
-// is stopped.
+// is stopped. Says once when the source has skipped damaged frames.
 #pragma once
 
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -14,8 +15,10 @@ class DecodeThread {
 public:
   static constexpr std::size_t kBlockFrames = 2048; // frames decoded per read
 
-  // Both must outlive the thread.
-  DecodeThread(FrameSource& source, FrameQueue& queue);
+  // All three must outlive the thread; name is the file's, for the user.
+  // toldDamage is the stream's, not the thread's: a seek starts another
+  // thread, and the note is said once a stream.
+  DecodeThread(FrameSource& source, FrameQueue& queue, std::string name, bool& toldDamage);
   // Closes the queue and joins.
   ~DecodeThread();
   DecodeThread(const DecodeThread&) = delete;
@@ -26,6 +29,8 @@ private:
 
   FrameSource& FSource;
   FrameQueue& FQueue;
+  const std::string FName;
+  bool& FToldDamage;
   std::vector<float> FBlock; // kBlockFrames frames
   std::thread FThread;
 };

@@ -93,6 +93,22 @@ FileLayout TellLayout(ByteSource& bytes) {
   return layout;
 }
 
+OggCodec TellOggCodec(ByteSource& bytes, FileLayout layout) {
+  // A page: 27 bytes of header, the segment table, then the first packet.
+  unsigned char head[27] = {};
+  unsigned char packet[8] = {};
+  OggCodec codec = OggCodec::Other;
+  if (ReadAt(bytes, layout.Start, head, sizeof head) &&
+      ReadAt(bytes, layout.Start + 27 + head[26], packet, sizeof packet)) {
+    if (std::memcmp(packet, "\x01vorbis", 7) == 0)
+      codec = OggCodec::Vorbis;
+    else if (std::memcmp(packet, "OpusHead", 8) == 0)
+      codec = OggCodec::Opus;
+  }
+  static_cast<void>(bytes.Seek(0, SEEK_SET)); // back to the start: cannot fail
+  return codec;
+}
+
 const char* KindName(FileKind kind) {
   switch (kind) {
   case FileKind::Wav:

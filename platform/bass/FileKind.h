@@ -26,6 +26,10 @@ struct FileLayout {
 // bytes at the start.
 [[nodiscard]] FileLayout TellLayout(ByteSource& bytes);
 
+// What the first packet of the Ogg stream at layout.Start holds.
+enum class OggCodec { Vorbis, Opus, Other };
+[[nodiscard]] OggCodec TellOggCodec(ByteSource& bytes, FileLayout layout);
+
 // "WAV", "AIFF", "FLAC", "Ogg", "MP3": for reasons such as "bad FLAC file".
 const char* KindName(FileKind kind);
 

@@ -1,15 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The decoding pipeline: bytes -> decoder chosen by content -> stereo,
 // cleaned -> resampled to the output rate when the rates differ -> clamped.
+// When the file's rate changes midway, what the resampler holds of the old
+// rate is flushed and the pipeline set up again for the new one; a change of
+// channels only changes the mix.
 #include "FrameSource.h"
 
 #include "ByteSource.h"
 #include "ChannelMix.h"
 #include "FileKind.h"
+#include "FlacDecoder.h"
 #include "Frame.h"
 #include "Mpg123Decoder.h"
+#include "OpusDecoder.h"
 #include "SndfileDecoder.h"
 #include "SoxrResampler.h"
+#include "VorbisDecoder.h"
 
 #include <algorithm>
 #include <vector>
@@ -25,14 +31,21 @@ struct FrameSource::Impl {
   std::unique_ptr<Decoder> Decoded;
   std::unique_ptr<SoxrResampler> Resampler; // null when the file is at the output rate
   int OutputRate = 0;                       // Hz
+  int Rate = 0;                             // Hz, of the file's frames the pipeline is set for
+  int Channels = 0;                         // of the file's frames Block is sized for
   std::size_t BlockFrames = 0;              // frames of one decoded block
   std::vector<float> Block;                 // BlockFrames x file channels
   std::vector<float> Pending;               // BlockFrames frames, stereo waiting for the resampler
   std::size_t PendingFirst = 0;             // frames of Pending already consumed
   std::size_t PendingCount = 0;             // frames in Pending
-  bool DecoderDone = false;
+  bool DecoderDone = false;                 // no more frames at Rate
+  bool RateChanged = false;                 // ... because the file's rate changed
   bool Finished = false;
 
+  // Sets the pipeline up afresh for the decoder's rate and channels, nothing
+  // held; false when it cannot resample.
+  bool SetUp(std::string& error);
+  void FitChannels();
   std::size_t Decode(float* stereo, std::size_t frames);
   std::size_t ReadDirect(float* out, std::size_t frames);
   std::size_t ReadResampled(float* out, std::size_t frames);
@@ -41,18 +54,50 @@ struct FrameSource::Impl {
 // Up to frames (at most BlockFrames unless the file is stereo) cleaned stereo
 // frames at the file's rate; 0 at the end.
 std::size_t FrameSource::Impl::Decode(float* stereo, std::size_t frames) {
-  if (DecoderDone)
-    return 0;
-  std::size_t n = 0;
-  if (static_cast<std::size_t>(Decoded->Channels()) == kFrameChannels) {
-    n = Decoded->Read(stereo, frames);
-    KeepInFullScale(stereo, kFrameChannels * n);
-  } else {
-    n = Decoded->Read(Block.data(), std::min(frames, BlockFrames));
-    MixToStereo(Block.data(), n, Decoded->Channels(), stereo);
+  while (!DecoderDone) {
+    std::size_t n = 0;
+    if (static_cast<std::size_t>(Decoded->Channels()) == kFrameChannels) {
+      n = Decoded->Read(stereo, frames);
+      KeepInFullScale(stereo, kFrameChannels * n);
+    } else {
+      n = Decoded->Read(Block.data(), std::min(frames, BlockFrames));
+      MixToStereo(Block.data(), n, Decoded->Channels(), stereo);
+    }
+    if (n > 0)
+      return n;
+    // Nothing read: the end, or the format changes here.
+    RateChanged = Decoded->Rate() != Rate;
+    DecoderDone = RateChanged || Decoded->Channels() == Channels;
+    FitChannels();
   }
-  DecoderDone = n == 0;
-  return n;
+  return 0;
+}
+
+bool FrameSource::Impl::SetUp(std::string& error) {
+  const bool sameRate = Resampler && Decoded->Rate() == Rate;
+  Rate = Decoded->Rate();
+  FitChannels();
+  if (sameRate) {
+    Resampler->Reset();
+  } else {
+    Resampler.reset();
+    if (Rate != OutputRate) {
+      Resampler = SoxrResampler::Create(Rate, OutputRate, static_cast<int>(kFrameChannels), error);
+      if (!Resampler)
+        return false;
+      Pending.resize(kBlockSamples * kFrameChannels);
+    }
+  }
+  PendingFirst = PendingCount = 0;
+  DecoderDone = RateChanged = Finished = false;
+  return true;
+}
+
+void FrameSource::Impl::FitChannels() {
+  Channels = Decoded->Channels();
+  const auto channels = static_cast<std::size_t>(Channels);
+  BlockFrames = std::max<std::size_t>(1, kBlockSamples / channels);
+  Block.resize(BlockFrames * channels);
 }
 
 std::size_t FrameSource::Impl::ReadDirect(float* out, std::size_t frames) {
@@ -103,9 +148,26 @@ std::unique_ptr<Decoder> OpenDecoder(ByteSource& bytes, std::string& error) {
     return nullptr;
   }
   const FileLayout layout = TellLayout(bytes);
-  if (layout.Kind != FileKind::Mpeg)
-    return SndfileDecoder::Open(bytes, layout, error);
-  return Mpg123Decoder::Open(bytes, error);
+  switch (layout.Kind) {
+  case FileKind::Mpeg:
+    return Mpg123Decoder::Open(bytes, error);
+  case FileKind::Flac:
+    return FlacDecoder::Open(bytes, layout, error);
+  case FileKind::Ogg:
+    switch (TellOggCodec(bytes, layout)) {
+    case OggCodec::Vorbis:
+      return VorbisDecoder::Open(bytes, layout, error);
+    case OggCodec::Opus:
+      return OpusDecoder::Open(bytes, layout, error);
+    case OggCodec::Other:
+      break;
+    }
+    break;
+  case FileKind::Wav:
+  case FileKind::Aiff:
+    break;
+  }
+  return SndfileDecoder::Open(bytes, layout, error);
 }
 
 } // namespace
@@ -124,16 +186,8 @@ std::unique_ptr<FrameSource> FrameSource::Open(std::unique_ptr<ByteSource> bytes
   if (!impl->Decoded)
     return nullptr;
   impl->OutputRate = outputRate;
-  const auto channels = static_cast<std::size_t>(impl->Decoded->Channels());
-  impl->BlockFrames = std::max<std::size_t>(1, kBlockSamples / channels);
-  impl->Block.resize(impl->BlockFrames * channels);
-  if (impl->Decoded->Rate() != outputRate) {
-    impl->Resampler = SoxrResampler::Create(impl->Decoded->Rate(), outputRate,
-                                            static_cast<int>(kFrameChannels), error);
-    if (!impl->Resampler)
-      return nullptr;
-    impl->Pending.resize(impl->BlockFrames * kFrameChannels);
-  }
+  if (!impl->SetUp(error))
+    return nullptr;
   return std::unique_ptr<FrameSource>(new FrameSource(std::move(impl)));
 }
 
@@ -151,7 +205,28 @@ FrameSource::FrameSource(std::unique_ptr<Impl> impl) : FImpl(std::move(impl)) {}
 FrameSource::~FrameSource() = default;
 
 std::size_t FrameSource::Read(float* out, std::size_t frames) {
-  return FImpl->Resampler ? FImpl->ReadResampled(out, frames) : FImpl->ReadDirect(out, frames);
+  Impl& impl = *FImpl;
+  std::size_t done = 0;
+  while (done < frames) {
+    float* at = out + kFrameChannels * done;
+    const std::size_t n =
+        impl.Resampler ? impl.ReadResampled(at, frames - done) : impl.ReadDirect(at, frames - done);
+    done += n;
+    if (n > 0)
+      continue;
+    // A file whose next rate cannot be resampled ends there.
+    std::string unused;
+    if (!impl.RateChanged || !impl.SetUp(unused)) {
+      impl.RateChanged = false;
+      impl.DecoderDone = impl.Finished = true;
+      break;
+    }
+  }
+  return done;
+}
+
+bool FrameSource::SkippedDamage() const {
+  return FImpl->Decoded->SkippedDamage();
 }
 
 namespace {
@@ -163,16 +238,17 @@ std::int64_t AtRate(std::int64_t frames, int from, int to) {
 
 } // namespace
 
+// The place is converted at the rate the file is at now: exact for a file of
+// one rate (a chain of links at other rates counts its frames at each one's).
 bool FrameSource::Seek(std::int64_t frame) {
   Impl& impl = *FImpl;
-  const int fileRate = impl.Decoded->Rate();
-  const bool there = impl.Decoded->Seek(AtRate(frame, impl.OutputRate, fileRate));
-  impl.DecoderDone = !there;
-  impl.Finished = !there;
-  impl.PendingFirst = impl.PendingCount = 0;
-  if (impl.Resampler)
-    impl.Resampler->Reset();
-  return there;
+  const bool there = impl.Decoded->Seek(AtRate(frame, impl.OutputRate, impl.Decoded->Rate()));
+  // The frames there may be another link's, of another format: the pipeline
+  // is set up for what the decoder gives now, as for a change while reading.
+  std::string unused;
+  const bool ready = impl.SetUp(unused);
+  impl.DecoderDone = impl.Finished = !there || !ready;
+  return there && ready;
 }
 
 std::int64_t FrameSource::Length() const {

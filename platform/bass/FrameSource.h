@@ -3,7 +3,9 @@
 // small blocks (memory does not grow with the file's length), resampled when
 // the file's rate differs from the output rate, mono copied to both sides,
 // more channels down-mixed to two (Frame.h), samples that are not finite counted as 0,
-// everything kept within full scale.
+// everything kept within full scale. A file whose rate or channels change
+// midway (chained Ogg streams, such MP3s) plays through, each part
+// resampled and mixed as the first.
 #pragma once
 
 #include "FileTags.h"
@@ -42,6 +44,12 @@ public:
 
   // What the file's tags say it is.
   FileTags Tags() const;
+
+  // Whether damaged frames were skipped so far (their time given as
+  // silence): the caller tells the user so, once, in these words.
+  bool SkippedDamage() const;
+  static constexpr const char* kSkippedDamageNote =
+      "damaged frames were skipped, their time kept as silence";
 
   int OutputRate() const;
   int FileRate() const;

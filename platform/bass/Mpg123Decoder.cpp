@@ -100,13 +100,22 @@ bool Mpg123Decoder::Seek(std::int64_t frame) {
     }
   }
   // The offsets are gapless ones: sample 0 is the first after the encoder's
-  // delay, as Read gives them.
+  // delay, as Read gives them. A change of format met before is no longer
+  // ahead; one at the new place comes as a new format from libmpg123.
+  FNextRate = 0;
   FEnded = frame < 0 || (FLength >= 0 && frame > FLength) ||
            mpg123_seek(FHandle, static_cast<off_t>(frame), SEEK_SET) < 0;
   return !FEnded;
 }
 
 std::size_t Mpg123Decoder::Read(float* out, std::size_t frames) {
+  if (FNextRate > 0) {
+    // The change itself, after the frames before it were read.
+    FRate = FNextRate;
+    FChannels = FNextChannels;
+    FNextRate = 0;
+    return 0;
+  }
   const std::size_t frameBytes = sizeof(float) * static_cast<std::size_t>(FChannels);
   auto* bytes = reinterpret_cast<unsigned char*>(out);
   std::size_t filled = 0; // bytes
@@ -119,11 +128,18 @@ std::size_t Mpg123Decoder::Read(float* out, std::size_t frames) {
       long rate = 0;
       int channels = 0;
       int encoding = 0;
-      // A stream that changes rate or channel count midway is ended there:
-      // the frames after the change would need another output setup.
-      if (mpg123_getformat(FHandle, &rate, &channels, &encoding) != MPG123_OK || rate != FRate ||
-          channels != FChannels)
+      // A stream that changes rate or channel count midway goes on in the
+      // new format: this read ends before it (Decoder.h).
+      if (mpg123_getformat(FHandle, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 ||
+          channels <= 0 || encoding != MPG123_ENC_FLOAT_32) {
         FEnded = true;
+      } else if (rate != FRate || channels != FChannels) {
+        FNextRate = static_cast<int>(rate);
+        FNextChannels = channels;
+        if (filled == 0)
+          return Read(out, frames);
+        break;
+      }
     } else if (status != MPG123_OK) {
       // MPG123_DONE at the end; anything else is a read or decode error.
       FEnded = true;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // MPEG audio (MP3) through libmpg123, from a ByteSource: quiet, gapless,
-// ID3v2 tags skipped unread however large their pictures.
+// ID3v2 tags skipped unread however large their pictures; a stream whose
+// rate or channel count changes midway plays through.
 #pragma once
 
 #include "Decoder.h"
@@ -35,6 +36,8 @@ private:
   int FChannels = 0;
   FileTags FTags;
   std::int64_t FLength = -1; // frames, without the encoder's delay and padding
-  bool FScanned = false;     // the whole file has been indexed
-  bool FEnded = false;       // the stream ended or changed its rate or channels
+  int FNextRate = 0;         // Hz, > 0 when the next read is a change of format
+  int FNextChannels = 0;
+  bool FScanned = false; // the whole file has been indexed
+  bool FEnded = false;   // the stream ended, or a seek failed
 };

@@ -49,7 +49,7 @@ std::unique_ptr<PulseStream> PlayingStream::NewServerStream() {
 }
 
 void PlayingStream::StartDecoding() {
-  FDecoder = std::make_unique<DecodeThread>(*FSource, FQueue);
+  FDecoder = std::make_unique<DecodeThread>(*FSource, FQueue, FMediaName, FToldDamage);
   // The server starts playing once its first request is filled. Best
   // effort: a slow decoder only means the first frames are silence.
   static_cast<void>(

@@ -134,6 +134,7 @@ private:
   // stream started corked would let its clock run ahead a few ms.
   std::int64_t FPausedAt = -1;
   PulseConnection* FConnection = nullptr;
+  bool FToldDamage = false; // the decoder said the file's frames were damaged (outlives it)
   std::unique_ptr<DecodeThread> FDecoder;
   std::unique_ptr<PulseStream> FServer; // last: it goes first
 };

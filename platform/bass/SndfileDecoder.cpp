@@ -4,44 +4,36 @@
 #include "SndfileDecoder.h"
 
 #include "ByteSource.h"
+#include "ByteView.h"
+#include "OggChannels.h"
 
 #include <sndfile.h>
-#include <utility>
 
 namespace {
 
-// libsndfile's virtual I/O over a View: positions count from its start.
+// libsndfile's virtual I/O over a ByteView.
 // (libsndfile skips some tags itself, but then loses as many bytes at the end.)
-ByteSource& BytesOf(void* user) {
-  return *static_cast<SndfileDecoder::View*>(user)->Bytes;
-}
-std::int64_t StartOf(void* user) {
-  return static_cast<SndfileDecoder::View*>(user)->Start;
+const ByteView& ViewOf(void* user) {
+  return *static_cast<const ByteView*>(user);
 }
 
 sf_count_t Length(void* user) {
-  return BytesOf(user).Size() - StartOf(user);
+  return ViewOf(user).Size();
 }
 
 sf_count_t Seek(sf_count_t offset, int whence, void* user) {
-  const std::int64_t at =
-      BytesOf(user).Seek(whence == SEEK_SET ? offset + StartOf(user) : offset, whence);
-  if (at >= 0 && at < StartOf(user)) {
-    static_cast<void>(BytesOf(user).Seek(StartOf(user), SEEK_SET)); // cannot fail: it was there
-    return -1;
-  }
-  return at < 0 ? -1 : at - StartOf(user);
+  return ViewOf(user).Seek(offset, whence);
 }
 
 sf_count_t ReadBytes(void* buffer, sf_count_t count, void* user) {
   if (count <= 0)
     return 0;
-  const auto n = BytesOf(user).Read(buffer, static_cast<std::size_t>(count));
+  const auto n = ViewOf(user).Read(buffer, static_cast<std::size_t>(count));
   return n < 0 ? 0 : n;
 }
 
 sf_count_t Tell(void* user) {
-  return BytesOf(user).Tell() - StartOf(user);
+  return ViewOf(user).Tell();
 }
 
 SF_VIRTUAL_IO kIo = {Length, Seek, ReadBytes, nullptr, Tell};
@@ -61,12 +53,6 @@ bool IsOfKind(int major, FileKind kind) {
     break;
   }
   return false;
-}
-
-// Vorbis and Opus order three, five to eight channels front left, centre,
-// front right, ...; the down-mix takes the first two as left and right.
-bool FrontRightThird(FileKind kind, int channels) {
-  return kind == FileKind::Ogg && channels >= 3 && channels <= 8 && channels != 4;
 }
 
 } // namespace
@@ -99,8 +85,8 @@ std::unique_ptr<SndfileDecoder> SndfileDecoder::Open(ByteSource& bytes, FileLayo
   decoder->FRate = info.samplerate;
   decoder->FChannels = info.channels;
   decoder->FLength = info.frames >= 0 && info.frames < SF_COUNT_MAX ? info.frames : -1;
-  decoder->FRightThird = FrontRightThird(kind, info.channels);
-  // RIFF INFO, AIFF's text chunks, Vorbis comments (FLAC, Vorbis, Opus).
+  decoder->FOggOrder = kind == FileKind::Ogg;
+  // RIFF INFO, AIFF's text chunks, Vorbis comments of the other Ogg codecs.
   const auto text = [file](int which) {
     const char* value = sf_get_string(file, which);
     return value ? std::string(value) : std::string();
@@ -126,10 +112,7 @@ std::size_t SndfileDecoder::Read(float* out, std::size_t frames) {
   if (n <= 0)
     return 0;
   const auto got = static_cast<std::size_t>(n);
-  if (FRightThird) {
-    const auto channels = static_cast<std::size_t>(FChannels);
-    for (std::size_t i = 0; i < got; ++i)
-      std::swap(out[i * channels + 1], out[i * channels + 2]);
-  }
+  if (FOggOrder)
+    FrontRightSecond(out, got, FChannels);
   return got;
 }

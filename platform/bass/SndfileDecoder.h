@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// WAV, AIFF, FLAC, Ogg Vorbis and Opus files, every encoding libsndfile reads
-// in them, from a ByteSource.
+// WAV and AIFF files, every encoding libsndfile reads in them, and Ogg
+// streams of codecs other than Vorbis and Opus, from a ByteSource.
 #pragma once
 
+#include "ByteView.h"
 #include "Decoder.h"
 #include "FileKind.h"
 
@@ -15,12 +16,6 @@ struct sf_private_tag;
 
 class SndfileDecoder final : public Decoder {
 public:
-  // The bytes from the file's own start, past any tags in front.
-  struct View {
-    ByteSource* Bytes = nullptr;
-    std::int64_t Start = 0; // bytes
-  };
-
   // layout is what TellLayout found (any kind but Mpeg); libsndfile sees
   // the file from layout.Start on, and one it reads as another kind is
   // refused. bytes must outlive the decoder. On failure returns null and sets
@@ -39,12 +34,12 @@ public:
 private:
   SndfileDecoder() = default;
 
-  View FView;
+  ByteView FView; // the file from its own start, past any tags in front
   sf_private_tag* FFile = nullptr;
   int FRate = 0;
   int FChannels = 0;
   FileTags FTags;
   std::int64_t FLength = -1; // frames
   bool FEnded = false;       // a seek failed: nothing more to read
-  bool FRightThird = false;  // front right comes third in the file: read as second
+  bool FOggOrder = false;    // channels in Vorbis and Opus order
 };

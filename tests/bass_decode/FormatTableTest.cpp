@@ -118,7 +118,7 @@ TEST_P(FormatTable, LengthAndContent) {
   std::string error;
   auto source = FrameSource::OpenFile(path, kOutputRate, error);
   ASSERT_TRUE(source) << error;
-  EXPECT_EQ(source->FileRate(), c.Rate);
+  EXPECT_EQ(source->FileRate(), c.Enc.OpusRates ? 48000 : c.Rate); // Opus decodes at 48 kHz
   EXPECT_EQ(source->FileChannels(), c.Channels);
   const std::vector<float> out = ReadAll(*source);
   const long got = static_cast<long>(out.size() / 2);

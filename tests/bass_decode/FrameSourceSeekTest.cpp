@@ -26,10 +26,6 @@ struct SeekCase {
   float Tolerance;
   long SkippedFrames; // at the new place, before the comparison starts (the resampler settles)
   long LengthSlack;   // frames Length() may differ from what is decoded
-  // How far the new place may be from the one asked for, frames. 0 but for
-  // Ogg Vorbis: libsndfile (1.2.0) lands up to a few hundred frames late at
-  // some places, under 10 ms.
-  long MaxLagFrames = 0;
 };
 
 const SeekCase kCases[] = {
@@ -38,7 +34,11 @@ const SeekCase kCases[] = {
     {"flac", {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2}, 0.0f, 0, 0},
     // The resampler starts afresh at the nearest frame of the file before the place asked for.
     {"aiff_resampled", {SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 48000, 2}, 0.05f, 400, 2},
-    {"vorbis", {SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 2}, 1e-3f, 0, 0, 512},
+    // libvorbisfile lands on the frame asked.
+    {"vorbis", {SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 2}, 1e-3f, 0, 0},
+    // Opus decodes at 48 kHz, so it is resampled here; and the Opus decoder
+    // itself needs some 100 ms after a seek to give what a decode from the
+    // start gives there.
     {"opus", {SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 2}, 0.05f, 1000, 2},
     // A seek decodes the frames before the new place again.
     {"mp3_cbr",
@@ -89,21 +89,11 @@ TEST_P(FrameSourceSeek, GivesTheFramesDecodingFromTheStartGivesThere) {
     ASSERT_TRUE(source->Seek(to));
     std::vector<float> got(2 * kCompared);
     ASSERT_EQ(source->Read(got.data(), kCompared), static_cast<std::size_t>(kCompared));
-    // The lag, within the case's slack, at which the frames match best.
-    float worst = INFINITY;
-    long lagFound = 0;
-    for (long lag = -c.MaxLagFrames; lag <= c.MaxLagFrames; ++lag) {
-      if (to + lag < 0 || to + lag + kCompared > decoded)
-        continue;
-      float lagWorst = 0.0f;
-      for (long i = 2 * c.SkippedFrames; i < 2 * kCompared; ++i)
-        lagWorst = std::max(lagWorst, std::fabs(got[i] - all[2 * (to + lag) + i]));
-      if (lagWorst < worst) {
-        worst = lagWorst;
-        lagFound = lag;
-      }
-    }
-    EXPECT_LE(worst, c.Tolerance) << "best at a lag of " << lagFound << " frames";
+    ASSERT_LE(to + kCompared, decoded);
+    float worst = 0.0f;
+    for (long i = 2 * c.SkippedFrames; i < 2 * kCompared; ++i)
+      worst = std::max(worst, std::fabs(got[i] - all[2 * to + i]));
+    EXPECT_LE(worst, c.Tolerance);
   }
   // Past the end: nothing to read, as after the last frame.
   EXPECT_FALSE(source->Seek(decoded + 100000));

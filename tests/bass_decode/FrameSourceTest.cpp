@@ -71,13 +71,17 @@ TEST(FrameSourceFormat, ToldByContentNotByName) {
       {"really-a-vorbis.aiff", {SF_FORMAT_OGG | SF_FORMAT_VORBIS, 22050, 2}},
       {"really-an-opus.mp3", {SF_FORMAT_OGG | SF_FORMAT_OPUS, 24000, 1}},
   };
+  // Opus decodes at 48 kHz, whatever rate its source had.
+  auto decodedRate = [](SoundEncoding e) {
+    return (e.Format & SF_FORMAT_SUBMASK) == SF_FORMAT_OPUS ? 48000 : e.Rate;
+  };
   ScratchDir dir;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     const long frames = c.Encoding.Rate / 2;
     auto source = Open(ToneFile(dir, c.Name, c.Encoding, frames));
     ASSERT_TRUE(source);
-    EXPECT_EQ(source->FileRate(), c.Encoding.Rate);
+    EXPECT_EQ(source->FileRate(), decodedRate(c.Encoding));
     EXPECT_EQ(source->FileChannels(), c.Encoding.Channels);
     EXPECT_NEAR(static_cast<double>(ReadAll(*source).size()) / 2, kOutputRate / 2, 2);
   }

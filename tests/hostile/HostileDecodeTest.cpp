@@ -94,12 +94,15 @@ TEST_P(HostileDecode, PlaysWhatItCanOrFailsCleanly) {
     if (file.outcome == Outcome::Plays) {
       EXPECT_GT(d.frames, 0u);
     }
+    const double heard = static_cast<double>(d.frames) * file.fileRate / rate;
     if (file.maxFileFrames) {
-      // What the file holds, resampled, plus the resampler's tail.
-      const double bound =
-          static_cast<double>(file.maxFileFrames) * rate / file.fileRate + rate / 20;
-      EXPECT_LE(static_cast<double>(d.frames), bound);
+      // What the file holds, plus the resampler's tail.
+      EXPECT_LE(heard, file.maxFileFrames + file.fileRate / 20.0);
     }
+    if (file.minFileFrames) {
+      EXPECT_GE(heard, file.minFileFrames - file.fileRate / 20.0);
+    }
+    EXPECT_EQ(source->SkippedDamage(), file.skipsDamage);
   }
 }
 

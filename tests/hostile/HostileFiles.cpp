@@ -147,6 +147,88 @@ void AddEncodedRows(std::vector<HostileFile>& rows, const char* stem, const char
                   ClaimChannels(major, sound, many), Outcome::Either, frames * 2, rate});
 }
 
+// The Ogg stream with its last page's granule position set to granule.
+Bytes ClaimLastGranule(Bytes b, std::int64_t granule) {
+  std::size_t last = 0;
+  for (std::size_t at = 0; at < b.size(); at += OggPageBytes(b, at))
+    last = at;
+  for (std::size_t i = 0; i < 8; ++i)
+    b.at(last + 6 + i) = static_cast<std::uint8_t>(static_cast<std::uint64_t>(granule) >> (8 * i));
+  FixOggChecksum(b, last);
+  return b;
+}
+
+// The Ogg stream with every page's serial number set to serial.
+Bytes WithSerial(Bytes b, std::uint32_t serial) {
+  for (std::size_t at = 0; at < b.size(); at += OggPageBytes(b, at)) {
+    for (std::size_t i = 0; i < 4; ++i)
+      b.at(at + 14 + i) = static_cast<std::uint8_t>(serial >> (8 * i));
+    FixOggChecksum(b, at);
+  }
+  return b;
+}
+
+// The FLAC file with its stream info's count of samples set to samples.
+Bytes ClaimFlacSamples(Bytes b, std::uint64_t samples) {
+  b.at(21) = static_cast<std::uint8_t>((b.at(21) & 0xF0) | ((samples >> 32) & 0x0F));
+  for (std::size_t i = 0; i < 4; ++i)
+    b.at(22 + i) = static_cast<std::uint8_t>(samples >> (8 * (3 - i)));
+  return b;
+}
+
+// Files that are sound but for a damaged stretch, or whose parts change
+// format, or whose headers understate them: all their sound is heard, the
+// parts resampled and mixed as the first, damage skipped and said.
+void AddWholeSoundRows(std::vector<HostileFile>& rows) {
+  constexpr int kFlac = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+  constexpr int kVorbis = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+  constexpr int kOpus = SF_FORMAT_OGG | SF_FORMAT_OPUS;
+  constexpr int kMp3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+  auto whole = [&](std::string name, Bytes bytes, std::size_t frames, std::uint32_t rate,
+                   bool damaged = false, std::size_t extra = 0, std::size_t fewer = 0) {
+    rows.push_back({std::move(name), std::move(bytes), Outcome::Plays, frames + extra, rate,
+                    frames - fewer, damaged});
+  };
+
+  const Bytes flac = EncodedTone({kFlac, 44100, 2}, 2.0);
+  Bytes damaged = flac;
+  const Bytes junk = RandomBytes(200, 11);
+  std::copy(junk.begin(), junk.end(), damaged.begin() + static_cast<long>(damaged.size() / 2));
+  whole("flac-damaged-middle.flac", damaged, 88200, 44100, true);
+  whole("flac-info-says-8-channels.flac", ClaimChannels(SF_FORMAT_FLAC, flac, 8), 88200, 44100);
+  whole("flac-info-says-0.1-s.flac", ClaimFlacSamples(flac, 4410), 88200, 44100);
+
+  // Two files joined: 48 kHz stereo, then 22.05 kHz (Opus: 24 kHz) mono; one
+  // second each, counted at 48 kHz.
+  // (The links of a chain have serial numbers of their own.)
+  whole("vorbis-chained.ogg",
+        Concat(EncodedTone({kVorbis, 48000, 2}, 1.0),
+               WithSerial(EncodedTone({kVorbis, 22050, 1}, 1.0), 0x5EC0D)),
+        96000, 48000);
+  whole("opus-chained.opus",
+        Concat(EncodedTone({kOpus, 48000, 2}, 1.0),
+               WithSerial(EncodedTone({kOpus, 24000, 1}, 1.0), 0x5EC0D)),
+        96000, 48000);
+  // The last page claims far fewer frames than the stream holds. Vorbis
+  // cuts its last block by it, a few ms; Opus the last page's packets, as
+  // the format means a last page's position to cut: up to 0.2 s here.
+  whole("vorbis-last-granule-1000.ogg",
+        ClaimLastGranule(EncodedTone({kVorbis, 48000, 2}, 1.0), 1000), 48000, 48000, false, 0,
+        2048);
+  whole("opus-last-granule-1000.opus", ClaimLastGranule(EncodedTone({kOpus, 48000, 2}, 1.0), 1000),
+        48000, 48000, false, 0, 9600);
+  // An MP3 of three parts: 44.1 kHz stereo, 22.05 kHz mono, 48 kHz stereo,
+  // half a second each, counted at 44.1 kHz. Each part after the first
+  // brings its encoder's delay and padding and its header frame, heard as
+  // silence: up to four frames a part.
+  whole("mp3-rate-changes.mp3",
+        Concat(Concat(EncodedTone({kMp3, 44100, 2}, 0.5), EncodedTone({kMp3, 22050, 1}, 0.5)),
+               EncodedTone({kMp3, 48000, 2}, 0.5)),
+        66150, 44100, false, 2 * 4 * 1152);
+  // The lowest rate a header can state, resampled a 44100-fold.
+  whole("rate-1-hz.wav", WavFile({.rate = 1}, Pcm16Sine(1, 2, 10.0, 0.1, 0.5)), 10, 1);
+}
+
 } // namespace
 
 Bytes SilentMp3(int frames) {
@@ -248,5 +330,6 @@ std::vector<HostileFile> HostileFiles() {
   AddEncodedRows(rows, "vorbis", "ogg", {SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 2}, 1.0,
                  Outcome::Either);
   AddEncodedRows(rows, "opus", "opus", {SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 2}, 1.0);
+  AddWholeSoundRows(rows);
   return rows;
 }

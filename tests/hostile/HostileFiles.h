@@ -2,7 +2,8 @@
 // Byte images of audio files, sound and broken: MP3 streams of silent
 // frames, an ID3 tag, and the table of hostile files the decoder and the
 // player must survive (its WAV files come from tests/support/Wav.h, its AIFF,
-// FLAC, Ogg Vorbis and Opus files are encoded by libsndfile and then spoilt).
+// FLAC, Ogg Vorbis, Opus and MP3 files are encoded by libsndfile and then
+// spoilt, cut or joined).
 // Shared by the tests and the fuzzers' seed corpus.
 #pragma once
 
@@ -34,7 +35,11 @@ struct HostileFile {
   // Upper bound on the file's frames at its own rate, when it plays; 0 when
   // there is nothing to say.
   std::size_t maxFileFrames = 0;
-  std::uint32_t fileRate = 44100; // Hz, for maxFileFrames
+  std::uint32_t fileRate = 44100; // Hz, for maxFileFrames and minFileFrames
+  // Lower bound on the frames heard, at fileRate: all the sound the file
+  // holds, whatever its headers claim; 0 when there is nothing to say.
+  std::size_t minFileFrames = 0;
+  bool skipsDamage = false; // the decoder says it skipped damaged frames
 };
 
 std::vector<HostileFile> HostileFiles();
