@@ -11,6 +11,7 @@
 #include "ToolkitMessages.h"
 #include "ToolkitStart.h"
 #include "Translations.h"
+#include "WindowLoss.h"
 #include "X11Loss.h"
 
 #include <cstdio>
@@ -74,6 +75,7 @@ int TApplication::Run() {
   int status = 0;
   if (!FTerminated && MainForm()) {
     MainForm()->show();
+    EndWhenWindowDestroyed(*MainForm());
     FRunning = true;
     status = FQt->exec();
     FRunning = false;

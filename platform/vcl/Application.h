@@ -7,6 +7,8 @@
 // ends the process itself, with exit() from inside its event processing (Qt's
 // X11 plugin up to 6.10), or ends the event loop with status 1 (from 6.11,
 // also when the loop is a dialog's before the main loop: see DisplayLoss.h).
+// A main window destroyed from outside ends the loop with status 1 too
+// (WindowLoss.h).
 // The forms' OnDestroy handlers run on both paths, from an exit handler or
 // after the loop, so the program frees what it holds outside the process (its
 // stream on the sound server), and the status reaches the process. The

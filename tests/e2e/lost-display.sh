@@ -5,7 +5,8 @@
 # while the file dialog is up. The player must end with status 1 within a
 # second, with the toolkit's one line about the lost connection and nothing
 # beside it, and its stream must be gone from the sound server. Under the
-# sanitizers the run must also be clean.
+# sanitizers the run must also be clean. The same for the window alone,
+# destroyed from outside (X11), with the player's own line about it.
 # Usage: lost-display.sh CASE SPECTRUM MAKE_TONE   (E2E_DISPLAY, E2E_SERVER: see player-session.sh)
 # shellcheck disable=SC2119  # setup takes an optional mode
 set -u
@@ -43,6 +44,24 @@ case_while_playing() {
     expect_meter 5 --lit 7:21
     [ "$(sink_inputs)" -eq 1 ] || fail "no stream on the server while playing"
     display_dies
+}
+
+case_window_destroyed() {
+    setup; "$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" 10 0.5 || fail "no fixture"
+    start_player "$st/tone.wav"
+    expect_meter 5 --lit 7:21
+    local before; before=$(wc -l < "$st/err.txt")
+    local t0; t0=$(now_ms)
+    xdotool windowclose "$win" || fail "cannot destroy the window"
+    wait_exit $(( 1000 + exit_scan_ms ))
+    echo "ended in $(( $(now_ms) - t0 )) ms with status $status"
+    [ "$status" -eq 1 ] || fail "exit status $status, expected 1"
+    local said; said=$(tail -n +"$(( before + 1 ))" "$st/err.txt")
+    if [ "$(wc -l <<<"$said")" -ne 1 ] || ! grep -q 'window was destroyed' <<<"$said"; then
+        fail "standard error is not one line about the destroyed window: $said"
+    fi
+    echo "said: $said"
+    wait_for 1000 no_stream || fail "a stream is left on the sound server"
 }
 
 case_in_the_dialog() {
