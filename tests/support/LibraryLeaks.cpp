@@ -3,12 +3,9 @@
 // (each binary that links the test support compiles this file in). Each is
 // bounded: one block a file, never growing as it plays. Leaks in our own
 // code are fixed, never listed here.
-//  - libsndfile's Ogg Vorbis reader keeps its Vorbis stream info when it
-//    refuses a stream whose headers are cut short (one open, one block).
 //  - libvorbisenc keeps one block of its set-up when it codes six channels
 //    (a 5.1 stream); only the tests encode.
 extern "C" const char* __lsan_default_suppressions();
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:vorbis_info_init\n"
-         "leak:vorbis_encode_setup_init\n";
+  return "leak:vorbis_encode_setup_init\n";
 }
