@@ -32,6 +32,9 @@ test_pkgs=(
   git desktop-file-utils groff-base mandoc lintian
   libglib2.0-bin shared-mime-info xdg-utils
   pipewire pipewire-bin pipewire-pulse wireplumber dbus
+  # dbus-launch, which libdbus and GDBus would start through the X server
+  # where no session bus is named: the home cases show that none is.
+  dbus-x11
   sway grim wtype
   locales
   # Fonts for the renderer's titles in the tests and the README's stills:

@@ -8,6 +8,7 @@
 #include "HomeFolder.h"
 #include "ProgramIdentity.h"
 #include "ScaleFloor.h"
+#include "SessionBus.h"
 #include "ToolkitMessages.h"
 #include "ToolkitStart.h"
 #include "Translations.h"
@@ -30,6 +31,7 @@ void TApplication::Initialize() {
   SayToolkitMessagesOnce();
   KeepScaleAtLeastOne();
   KeepFilesInsideHome();
+  StartNoSessionBus();
   HoldToolkitMessagesWhileStarting();
   // The toolkit keeps references to these for its whole life; the name is
   // never changed or freed (ProgramIdentity.cpp).

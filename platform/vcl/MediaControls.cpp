@@ -5,6 +5,7 @@
 
 #include "MediaAdaptors.h"
 #include "ProgramIdentity.h"
+#include "SessionBus.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -32,9 +33,9 @@ MediaControls::MediaControls(QObject& owner, MediaPlayerCalls calls, QString ide
 
 MediaControls* MediaControls::Start(QObject& owner, const QString& name, const QString& identity,
                                     const QString& desktopEntry, MediaPlayerCalls calls) {
-  // With no address, the bus library would try to launch a bus of its own
-  // (dbus-launch, through X11): never for us.
-  if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+  // Where there is none, the bus library would try to launch a bus of its
+  // own (dbus-launch, through X11): never for us (SessionBus.h).
+  if (!HaveSessionBus()) {
     SayOff(QStringLiteral("no session bus"));
     return nullptr;
   }

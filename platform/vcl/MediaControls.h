@@ -5,9 +5,10 @@
 // org.mpris.MediaPlayer2.<name>, or .<name>.instance<pid> when another
 // player of the same name holds it; it goes when the event loop ends.
 //
-// Where there is no session bus (DBUS_SESSION_BUS_ADDRESS unset: a plain
-// terminal, a minimal machine) nothing is started, and no bus is ever
-// launched for us; one line says the media controls are off.
+// Where there is no session bus (none named nor at its usual place, as
+// HaveSessionBus in SessionBus.h decides: a plain terminal, a minimal
+// machine) nothing is started, and no bus is ever launched for us; one line
+// says the media controls are off.
 #pragma once
 
 #include <QObject>
