@@ -10,6 +10,7 @@
 #include "Command.h"
 #include "EncodedSound.h"
 #include "FrameName.h"
+#include "HostileFiles.h"
 #include "Scratch.h"
 
 #include <QBuffer>
@@ -515,6 +516,38 @@ TEST(SpectrumRenderHostile, ASignalLeavesNoTemporaryNoCutCsvAndNoVideo) {
       ExpectWholeFramesOnly(frames, ticks);
     }
   }
+}
+
+// Files that are sound all through, though damaged, chained, changing format
+// midway, understated by their headers or at the lowest rate: every frame
+// they hold is rendered (a tick every 1764 frames at 44.1 kHz, and the last
+// past the end), with status 0, and one line where damage was skipped.
+TEST(SpectrumRenderHostile, RendersAllTheSoundAFileHolds) {
+  const std::vector<HostileFile> files = HostileFiles();
+  auto ticks = [](double frames) { return std::ceil((frames + 2048) / 1764) + 1; };
+  int rows = 0;
+  for (const HostileFile& file : files) {
+    if (file.minFileFrames == 0)
+      continue;
+    SCOPED_TRACE(file.name);
+    ++rows;
+    ScratchDir dir;
+    WriteBytes(dir.File(file.name), file.bytes);
+    const Outcome run = RenderIn(dir, "--levels l.csv " + ShellQuoted(file.name), Disk::Plain);
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    if (file.skipsDamage) {
+      EXPECT_EQ(run.Err, "spectrum-render: " + file.name +
+                             ": damaged frames were skipped, their time kept as silence\n");
+    } else {
+      EXPECT_EQ(run.Err, "");
+    }
+    // At 44.1 kHz, give or take the resampler's tail.
+    const double perFrame = 44100.0 / file.fileRate, slack = 44100.0 / 20;
+    const auto got = static_cast<double>(CsvRows(dir.File("l.csv")));
+    EXPECT_GE(got, ticks(static_cast<double>(file.minFileFrames) * perFrame - slack));
+    EXPECT_LE(got, ticks(static_cast<double>(file.maxFileFrames) * perFrame + slack));
+  }
+  EXPECT_GT(rows, 0) << "no such files in the table";
 }
 
 } // namespace
