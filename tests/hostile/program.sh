@@ -5,9 +5,10 @@
 # window, let the meter come to rest, say why in one line, and exit 0 at once
 # when closed.
 # Usage: [E2E_SERVER=pulse|pipewire] [E2E_DISPLAY=x11|wayland] program.sh CASE SPECTRUM MAKE_TONE
+#        WRITE_HOSTILE_FILE
 # (CASE: see the case_* functions; the settings are player-session.sh's)
 set -u
-case_name=$1; SPECTRUM=$2; MAKE_TONE=$3
+case_name=$1; SPECTRUM=$2; MAKE_TONE=$3; WRITE_HOSTILE_FILE=$4
 here=$(cd "$(dirname "$0")" && pwd)
 CHECK="$here/../e2e/meter-check.py"
 . "$here/../support/player-session.sh"
@@ -117,6 +118,18 @@ case_deleted_while_playing() {
     expect_meter $(( (lit_at + tone_s * 1000 - $(now_ms)) / 1000 + 4 + 10 )) --peaks on
     player_up || fail "the player or its window went away"
     [ ! -s "$st/err.txt" ] || fail "a complaint about a file that played"
+    close_window
+}
+
+# A FLAC file with damaged frames in its middle: it plays to its end (2 s,
+# the damaged frames as silence), one line says that frames were skipped, and
+# the meter comes to rest.
+case_damaged_flac() {
+    setup; "$WRITE_HOSTILE_FILE" flac-damaged-middle.flac "$st/damaged.flac" || fail "no fixture"
+    start_player "$st/damaged.flac"
+    expect_meter 10 --peaks on
+    player_up || fail "the player or its window went away"
+    one_line_naming "damaged.flac: damaged frames were skipped"
     close_window
 }
 
