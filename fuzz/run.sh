@@ -37,8 +37,11 @@ for t in "${targets[@]}"; do
     fi
     log="$out/logs/$name.log"
     mkdir -p "$out/logs"
-    # Leaks are checked: a leak found while fuzzing fails like a crash.
-    if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    # Leaks are checked: a leak found while fuzzing fails like a crash. Whole
+    # stacks, so that the codec libraries' own leaks (tests/support/
+    # LibraryLeaks.cpp), made in functions built without frame pointers, are
+    # told from ours by the library call they come from.
+    if ! ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0 UBSAN_OPTIONS=print_stacktrace=1 \
         "$out/fuzz_$name" "${args[@]}" "$corpus" "$out/seeds/$name" >"$log" 2>&1; then
         tail -n 60 "$log"
         echo "fuzz_$name FAILED; input in $artifacts/, log in $log" >&2
