@@ -21,8 +21,9 @@ struct SeekCase {
   const char* Name;
   SoundEncoding Format;
   // Largest difference allowed between the frames after a seek and the same
-  // frames decoded from the start: 0 for lossless files at the output rate;
-  // lossy decoders and the resampler start afresh at the new place.
+  // frames decoded from the start: 0 for lossless files at the output rate,
+  // rounding only for Vorbis; MP3's and Opus's decoders and the resampler
+  // start afresh at the new place.
   float Tolerance;
   long SkippedFrames; // at the new place, before the comparison starts (the resampler settles)
   long LengthSlack;   // frames Length() may differ from what is decoded
@@ -34,11 +35,13 @@ const SeekCase kCases[] = {
     {"flac", {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2}, 0.0f, 0, 0},
     // The resampler starts afresh at the nearest frame of the file before the place asked for.
     {"aiff_resampled", {SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 48000, 2}, 0.05f, 400, 2},
-    // libvorbisfile lands on the frame asked.
-    {"vorbis", {SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 2}, 1e-3f, 0, 0},
+    // libvorbisfile lands on the frame asked and decodes there what it
+    // decodes from the start, as DecoderSeekTest finds at the file's rate.
+    {"vorbis", {SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 2}, 1e-6f, 0, 0},
     // Opus decodes at 48 kHz, so it is resampled here; and the Opus decoder
-    // itself needs some 100 ms after a seek to give what a decode from the
-    // start gives there.
+    // itself, after a seek, gives what a decode from the start gives there
+    // only by degrees (DecoderSeekTest: 0.07 at first, half as much every
+    // 20 ms): 1000 frames in, the two together stay within 0.05.
     {"opus", {SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 2}, 0.05f, 1000, 2},
     // A seek decodes the frames before the new place again.
     {"mp3_cbr",
