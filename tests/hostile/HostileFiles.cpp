@@ -325,8 +325,8 @@ std::vector<HostileFile> HostileFiles() {
   // Ogg streams get a second of sound, so that a cut leaves whole pages of it.
   AddEncodedRows(rows, "aiff", "aiff", {SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 44100, 2}, 0.2);
   AddEncodedRows(rows, "flac", "flac", {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2}, 0.2);
-  // FIXME: libsndfile 1.2.0 yields no frames at all from an Ogg Vorbis stream
-  // whose last page is cut short, though whole pages come before it.
+  // libsndfile writes this second of Vorbis as one page: cut in its sound, no
+  // whole page of sound is left, and there is nothing to play.
   AddEncodedRows(rows, "vorbis", "ogg", {SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 2}, 1.0,
                  Outcome::Either);
   AddEncodedRows(rows, "opus", "opus", {SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 2}, 1.0);
