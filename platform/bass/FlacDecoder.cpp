@@ -13,10 +13,6 @@
 
 namespace {
 
-// A gap longer than this between two good frames is taken as a damaged
-// frame number rather than as lost sound, and not filled.
-constexpr std::int64_t kMaxGapSeconds = 60;
-
 FLAC__StreamDecoder* Handle(void* decoder) {
   return static_cast<FLAC__StreamDecoder*>(decoder);
 }
@@ -70,6 +66,8 @@ struct FlacDecoder::Callbacks {
       });
     }
   }
+  // Said only once a good frame follows: a file cut short ends in a frame
+  // cut short, which is its end and no damage skipped.
   static void Error(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* user) {
     Self(user).FErrorSinceFrame = true;
   }
@@ -77,11 +75,12 @@ struct FlacDecoder::Callbacks {
                                               const FLAC__int32* const pcm[], void* user);
 };
 
-// One frame onto the chunk being read, after the silence of the frames a
-// damaged stretch before it held. A call that meets damage goes on to the
-// next good frame and may write several: one of another format than those
-// before it is kept for the next read. Samples scale as libsndfile scales
-// them: exactly, by 2^(1 - bits).
+// One frame onto the chunk being read. libFLAC gives a frame it could not
+// decode (its checksum wrong, its header lost) as silence of its length, so
+// the time stays; a call that meets damage goes on to the next good frame and
+// may write several: one of another format than those before it is kept for
+// the next read. Samples scale as libsndfile scales them: exactly, by
+// 2^(1 - bits).
 FLAC__StreamDecoderWriteStatus FlacDecoder::Callbacks::Frame(const FLAC__StreamDecoder*,
                                                              const FLAC__Frame* frame,
                                                              const FLAC__int32* const pcm[],
@@ -99,17 +98,11 @@ FLAC__StreamDecoderWriteStatus FlacDecoder::Callbacks::Frame(const FLAC__StreamD
     return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
   }
   const std::size_t blockSize = header.blocksize;
-  const auto first = static_cast<std::int64_t>(header.number.sample_number);
   chunk.Rate = rate;
   chunk.Channels = static_cast<int>(channels);
-  if (self.FErrorSinceFrame) {
+  if (self.FErrorSinceFrame)
     self.NoteDamage();
-    const std::int64_t gap = self.FNext >= 0 ? first - self.FNext : 0;
-    if (gap > 0 && gap <= kMaxGapSeconds * header.sample_rate)
-      chunk.Samples.resize(chunk.Samples.size() + static_cast<std::size_t>(gap) * channels, 0.0f);
-  }
   self.FErrorSinceFrame = false;
-  self.FNext = first + static_cast<std::int64_t>(blockSize);
   if (header.bits_per_sample < 1 || header.bits_per_sample > 32)
     return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
   const float scale = 1.0f / static_cast<float>(1ull << (header.bits_per_sample - 1));
@@ -145,7 +138,6 @@ std::unique_ptr<FlacDecoder> FlacDecoder::Open(ByteSource& bytes, FileLayout lay
     error = bad + "cannot read its header";
     return nullptr;
   }
-  decoder->FNext = 0;
   if (!decoder->Begin()) {
     error = bad + "no sound in it";
     return nullptr;
@@ -185,7 +177,6 @@ bool FlacDecoder::Seek(std::int64_t frame) {
     FLAC__stream_decoder_flush(Handle(FDecoder));
     return false;
   }
-  FNext = frame;
   FErrorSinceFrame = false;
   return true;
 }

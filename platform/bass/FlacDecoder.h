@@ -42,7 +42,6 @@ private:
   void* FDecoder = nullptr;      // libFLAC's FLAC__StreamDecoder, a type it leaves unnamed
   Chunk* FInto = nullptr;        // where the frames being decoded go
   Chunk FSpill;                  // frames of another format, for the next read
-  std::int64_t FNext = -1;       // the first frame the next frame should hold; -1 unknown
   std::int64_t FLength = -1;     // frames
   FileTags FTags;
   bool FErrorSinceFrame = false; // libFLAC reported damage since the last good frame

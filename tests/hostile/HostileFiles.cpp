@@ -195,6 +195,11 @@ void AddWholeSoundRows(std::vector<HostileFile>& rows) {
   const Bytes junk = RandomBytes(200, 11);
   std::copy(junk.begin(), junk.end(), damaged.begin() + static_cast<long>(damaged.size() / 2));
   whole("flac-damaged-middle.flac", damaged, 88200, 44100, true);
+  // Two frames' worth of bytes wiped out: the frames lost are heard as
+  // silence, so what follows keeps its place.
+  Bytes wiped = flac;
+  std::fill_n(wiped.begin() + static_cast<long>(wiped.size() / 2), 6000, std::uint8_t{0});
+  whole("flac-frames-wiped.flac", wiped, 88200, 44100, true);
   whole("flac-info-says-8-channels.flac", ClaimChannels(SF_FORMAT_FLAC, flac, 8), 88200, 44100);
   whole("flac-info-says-0.1-s.flac", ClaimFlacSamples(flac, 4410), 88200, 44100);
 
