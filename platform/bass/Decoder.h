@@ -22,8 +22,9 @@ public:
   [[nodiscard]] virtual std::size_t Read(float* out, std::size_t frames) = 0;
   // Goes to frame (at Rate(), from the file's first frame heard) so the next
   // Read starts there. False when the file cannot go there (past its end,
-  // or not seekable); Read then gives nothing. After a seek Rate() and
-  // Channels() give the format of the frames there.
+  // or not seekable); Read then gives nothing. The frames there may be of
+  // another format (another link of a chain): Rate() and Channels() give it
+  // after the seek, or a read of nothing does, as for a change midway.
   [[nodiscard]] virtual bool Seek(std::int64_t frame) = 0;
   // Frames in the file at Rate(); -1 when not known.
   virtual std::int64_t Length() const = 0;

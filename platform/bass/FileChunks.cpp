@@ -27,6 +27,10 @@ void FileChunks::Drop() {
   FEnded = false;
 }
 
+void FileChunks::Land() {
+  FEnded = !Begin(); // nothing there: the end
+}
+
 std::size_t FileChunks::Read(float* out, std::size_t frames) {
   std::size_t done = 0;
   while (done < frames) {

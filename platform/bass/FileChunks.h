@@ -31,6 +31,10 @@ protected:
   [[nodiscard]] bool Begin();
   // Drops the frames held, as a seek must.
   void Drop();
+  // After a seek that succeeded: reads up to the first chunk there that
+  // holds frames and takes its format, so that Rate() and Channels() are
+  // those of the frames at the new place (another link's, in a chain).
+  void Land();
   void NoteDamage() { FDamaged = true; }
 
 private:

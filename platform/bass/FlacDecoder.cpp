@@ -178,5 +178,6 @@ bool FlacDecoder::Seek(std::int64_t frame) {
     return false;
   }
   FErrorSinceFrame = false;
+  Land();
   return true;
 }

@@ -38,11 +38,11 @@ private:
   FlacDecoder() = default;
   [[nodiscard]] bool NextChunk(Chunk& chunk) override;
 
-  ByteView FInput;               // the file from its own start
-  void* FDecoder = nullptr;      // libFLAC's FLAC__StreamDecoder, a type it leaves unnamed
-  Chunk* FInto = nullptr;        // where the frames being decoded go
-  Chunk FSpill;                  // frames of another format, for the next read
-  std::int64_t FLength = -1;     // frames
+  ByteView FInput;           // the file from its own start
+  void* FDecoder = nullptr;  // libFLAC's FLAC__StreamDecoder, a type it leaves unnamed
+  Chunk* FInto = nullptr;    // where the frames being decoded go
+  Chunk FSpill;              // frames of another format, for the next read
+  std::int64_t FLength = -1; // frames
   FileTags FTags;
   bool FErrorSinceFrame = false; // libFLAC reported damage since the last good frame
 };

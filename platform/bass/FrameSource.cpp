@@ -31,6 +31,7 @@ struct FrameSource::Impl {
   std::unique_ptr<Decoder> Decoded;
   std::unique_ptr<SoxrResampler> Resampler; // null when the file is at the output rate
   int OutputRate = 0;                       // Hz
+  int FirstRate = 0;                        // Hz, the file's at its start: places count at it
   int Rate = 0;                             // Hz, of the file's frames the pipeline is set for
   int Channels = 0;                         // of the file's frames Block is sized for
   std::size_t BlockFrames = 0;              // frames of one decoded block
@@ -186,6 +187,7 @@ std::unique_ptr<FrameSource> FrameSource::Open(std::unique_ptr<ByteSource> bytes
   if (!impl->Decoded)
     return nullptr;
   impl->OutputRate = outputRate;
+  impl->FirstRate = impl->Decoded->Rate();
   if (!impl->SetUp(error))
     return nullptr;
   return std::unique_ptr<FrameSource>(new FrameSource(std::move(impl)));
@@ -238,11 +240,13 @@ std::int64_t AtRate(std::int64_t frames, int from, int to) {
 
 } // namespace
 
-// The place is converted at the rate the file is at now: exact for a file of
-// one rate (a chain of links at other rates counts its frames at each one's).
+// Places and the length are converted at the file's first rate: exact for a
+// file of one rate. A chain whose later links have other rates counts their
+// frames at their own rates (the decoders' libraries do), so places in them
+// are off by as much as those rates differ.
 bool FrameSource::Seek(std::int64_t frame) {
   Impl& impl = *FImpl;
-  const bool there = impl.Decoded->Seek(AtRate(frame, impl.OutputRate, impl.Decoded->Rate()));
+  const bool there = impl.Decoded->Seek(AtRate(frame, impl.OutputRate, impl.FirstRate));
   // The frames there may be another link's, of another format: the pipeline
   // is set up for what the decoder gives now, as for a change while reading.
   std::string unused;
@@ -253,7 +257,7 @@ bool FrameSource::Seek(std::int64_t frame) {
 
 std::int64_t FrameSource::Length() const {
   const std::int64_t frames = FImpl->Decoded->Length();
-  return frames < 0 ? -1 : AtRate(frames, FImpl->Decoded->Rate(), FImpl->OutputRate);
+  return frames < 0 ? -1 : AtRate(frames, FImpl->FirstRate, FImpl->OutputRate);
 }
 
 FileTags FrameSource::Tags() const {

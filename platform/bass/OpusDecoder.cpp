@@ -94,7 +94,10 @@ bool OpusDecoder::NextChunk(Chunk& chunk) {
 
 bool OpusDecoder::Seek(std::int64_t frame) {
   Drop();
-  return frame >= 0 && op_pcm_seek(FFile, frame) == 0;
+  if (frame < 0 || op_pcm_seek(FFile, frame) != 0)
+    return false;
+  Land();
+  return true;
 }
 
 std::int64_t OpusDecoder::Length() const {

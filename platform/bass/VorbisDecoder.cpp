@@ -102,7 +102,10 @@ bool VorbisDecoder::NextChunk(Chunk& chunk) {
 
 bool VorbisDecoder::Seek(std::int64_t frame) {
   Drop();
-  return frame >= 0 && ov_pcm_seek(FFile.get(), frame) == 0;
+  if (frame < 0 || ov_pcm_seek(FFile.get(), frame) != 0)
+    return false;
+  Land();
+  return true;
 }
 
 std::int64_t VorbisDecoder::Length() const {

@@ -143,6 +143,44 @@ TEST(HostileDecode, OddFloatsAreCleanedAndLeaveTheSineAlone) {
   EXPECT_NEAR(d.peak, 0.5f, 0.01f);
 }
 
+// A seek into a chain's later link (another rate and channel count) plays
+// on from there in that link's format, and one back into the first link
+// goes back to its format. At 48 kHz out, the places count as the decoders
+// count a chain's frames: each link's at its own rate.
+TEST(HostileDecode, SeekIntoAnotherLinkTakesItsFormat) {
+  struct Case {
+    const char* Name;
+    std::int64_t SecondLinkAt;   // the second link's first frame
+    int SecondRate;              // Hz
+    std::size_t FramesFromThere; // at 48 kHz, to the end, from half a second into it
+  };
+  const Case cases[] = {{"vorbis-chained.ogg", 48000, 22050, 24000},
+                        {"opus-chained.opus", 48000, 48000, 24000}};
+  const std::vector<HostileFile> files = HostileFiles();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto file = std::find_if(files.begin(), files.end(),
+                                   [&](const HostileFile& f) { return f.name == c.Name; });
+    ASSERT_NE(file, files.end());
+    std::string error;
+    auto source = FrameSource::OpenMemory(file->bytes.data(), file->bytes.size(), 48000, error);
+    ASSERT_TRUE(source) << error;
+    ASSERT_TRUE(source->Seek(c.SecondLinkAt + c.SecondRate / 2));
+    EXPECT_EQ(source->FileRate(), c.SecondRate);
+    EXPECT_EQ(source->FileChannels(), 1);
+    const Drained rest = Drain(*source);
+    EXPECT_NEAR(static_cast<double>(rest.frames), static_cast<double>(c.FramesFromThere), 2400);
+    EXPECT_EQ(rest.bad, 0u);
+    EXPECT_GT(rest.peak, 0.1f);
+
+    ASSERT_TRUE(source->Seek(24000));
+    EXPECT_EQ(source->FileRate(), 48000);
+    EXPECT_EQ(source->FileChannels(), 2);
+    EXPECT_NEAR(static_cast<double>(Drain(*source).frames),
+                static_cast<double>(24000 + c.FramesFromThere * 2), 2400);
+  }
+}
+
 // A file that goes away or shrinks while it plays: a deleted file plays on
 // from its open descriptor; a truncated one ends early, with no garbage, no
 // crash and no hang.
