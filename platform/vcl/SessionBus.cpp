@@ -18,7 +18,7 @@ bool BusAtItsUsualPlace() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (!runtime || *runtime != '/')
     return false;
-  struct stat info {};
+  struct stat info = {};
   return ::stat((std::string(runtime) + "/bus").c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
 }
 
