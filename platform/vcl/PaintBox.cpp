@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <QTransform>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -134,6 +135,19 @@ void TPaintBox::SchedulePresent() {
 
 void TPaintBox::Present() {
   FPresentPending = false;
+  // A window nobody can see (minimised, unmapped, or hidden by the
+  // compositor) is shown nothing: the surface keeps every frame drawn, and
+  // the paint that follows the window's next exposure shows it as it is then.
+  // One repaint asked for now, which the toolkit holds until that exposure,
+  // is all it takes.
+  if (!Seen()) {
+    if (!FHeldBack) {
+      FHeldBack = true;
+      update();
+    }
+    return;
+  }
+  FHeldBack = false;
   // Repaint only the pixels that differ from the screen: a frame of a moving
   // picture is mostly the same as the last one, and one at rest costs no
   // repaint at all.
@@ -163,6 +177,11 @@ void TPaintBox::Present() {
     area += QRect(left, top, right - left, bottom - top) & rect();
   }
   update(area);
+}
+
+bool TPaintBox::Seen() const {
+  const QWindow* handle = window()->windowHandle();
+  return handle && handle->isExposed() && isVisible();
 }
 
 void TPaintBox::paintEvent(QPaintEvent*) {

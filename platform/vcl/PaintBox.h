@@ -62,6 +62,9 @@ private:
   void Resize(int width, int height);
   void SchedulePresent();
   void Present();
+  // The window is on the screen where someone may see it: exposed, as the
+  // display server reports it.
+  bool Seen() const;
   // The surface pixels that changed, as one rectangle per band of kBandRows
   // rows that holds any, top to bottom: where parts of a picture change at
   // different heights, the bounding box of all of it is mostly pixels that
@@ -76,6 +79,7 @@ private:
   QImage FShown;
   int FShownScale = 0;           // 0: FShown holds nothing yet
   bool FPresentPending = false;  // a copy changed the surface since the last Present()
+  bool FHeldBack = false;        // Present() showed nothing since the window was last seen
   std::vector<TColor> FOnScreen; // the surface's pixels as FShown holds them
   TNotifyEvent FOnClick;
   bool FPressed = false; // a left press inside has not been released yet

@@ -3,11 +3,11 @@
 // as 16-bit WAV, 16-bit FLAC or MP3, chosen by the file's extension.
 // FREQUENCY "music" writes a tune instead: a new note every 150 ms, each a
 // decaying tone with an overtone, over every band of the meter, so that every
-// frame differs.
+// frame differs. SILENCE_S seconds of silence may follow the sound.
 // .opus writes Ogg Opus at 48000 Hz. TITLE, ARTIST and ALBUM, when given, are
 // written as the file's tags (for MP3 in Latin-1).
 // Usage: make-tone OUT.wav|OUT.flac|OUT.mp3|OUT.opus FREQUENCY_HZ|music SECONDS
-//                  [AMPLITUDE 0..1 [TITLE ARTIST ALBUM]]
+//                  [AMPLITUDE 0..1 [SILENCE_S | TITLE ARTIST ALBUM]]
 #include "EncodedSound.h"
 
 #include <sndfile.h>
@@ -38,10 +38,10 @@ double Tune(double t) {
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4 || argc > 8 || argc == 6 || argc == 7) {
+  if (argc < 4 || argc > 8 || argc == 7) {
     std::fprintf(stderr,
                  "usage: make-tone OUT.wav|OUT.flac|OUT.mp3|OUT.opus FREQUENCY_HZ|music SECONDS\n"
-                 "                 [AMPLITUDE [TITLE ARTIST ALBUM]]\n");
+                 "                 [AMPLITUDE [SILENCE_S | TITLE ARTIST ALBUM]]\n");
     return 2;
   }
   const std::string out = argv[1];
@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
   const double frequency = music ? 0.0 : std::atof(argv[2]);
   const double seconds = std::atof(argv[3]);
   const double amplitude = argc >= 5 ? std::atof(argv[4]) : 0.5;
+  const double silence = argc == 6 ? std::atof(argv[5]) : 0.0;
 
   const auto named = [&out](const char* lower, const char* upper) {
     return out.size() > std::strlen(lower) && (out.ends_with(lower) || out.ends_with(upper));
@@ -67,7 +68,10 @@ int main(int argc, char** argv) {
       .Album = argc == 8 ? argv[7] : "",
   };
   try {
-    WriteSound(out, encoding, std::lround(seconds * kRate), [&](long i, int) {
+    const long soundFrames = std::lround(seconds * kRate);
+    WriteSound(out, encoding, soundFrames + std::lround(silence * kRate), [&](long i, int) {
+      if (i >= soundFrames)
+        return 0.0f;
       const double t = double(i) / kRate;
       return float(amplitude * (music ? Tune(t) : std::sin(2 * std::numbers::pi * frequency * t)));
     });

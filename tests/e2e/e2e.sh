@@ -174,5 +174,77 @@ case_played_out() {
     close_window
 }
 
+# hide_window / show_window: the main window leaves the screen and comes back,
+# as when it is minimised and restored (X11: unmapped and mapped again, as a
+# window manager does; Wayland: put in sway's scratchpad and shown again).
+hide_window() {
+    if [ "$E2E_DISPLAY" = x11 ]; then
+        xdotool windowunmap --sync "$win" || fail "cannot unmap the window"
+        xwininfo -id "$win" | grep -q 'Map State: IsUnMapped' || fail "the window is still mapped"
+    else
+        swaymsg "[con_id=$win] move scratchpad" >/dev/null || fail "sway cannot hide the window"
+        ! sway_window Spectrum >/dev/null || fail "the window is still shown"
+    fi
+}
+show_window() {
+    if [ "$E2E_DISPLAY" = x11 ]; then xdotool windowmap --sync "$win" || fail "cannot map the window"
+    else swaymsg "[con_id=$win] scratchpad show" >/dev/null || fail "sway cannot show the window"; fi
+}
+
+# sinking_frame TIMEOUT_S FIRST: poll screenshots until one is exactly one or
+# a few of the renderer's frames in $st/frames, all at FIRST or later, of the
+# stretch where a marker still sinks (its frames differ tick by tick); print
+# the first and last of them and the times just before and after the shot (ms).
+sinking_frame() {
+    local end=$(( $(now_ms) + $1 * 1000 )) t0 t1 frames
+    while :; do
+        t0=$(now_ms)
+        if shoot "$st/shot.png" 2>/dev/null; then
+            t1=$(now_ms)
+            "$CHECK" "$st/shot.png" --frames "$st/frames" --others any --peaks any \
+                > "$st/check.txt" 2>&1
+            read -r -a frames < <(sed -n 's/^frames: //p' "$st/check.txt")
+            if [ "${#frames[@]}" -ge 1 ] && [ "${#frames[@]}" -le 3 ] && [ "${frames[0]}" -ge "$2" ]; then
+                echo "${frames[0]} ${frames[-1]} $t0 $t1"; return 0
+            fi
+        fi
+        [ "$(now_ms)" -lt "$end" ] || return 1
+        sleep 0.02
+    done
+}
+
+# Hidden for a while and shown again, the window shows at once the frame it
+# would have shown had it been seen all along: the meter goes on unseen. After
+# a tone stops, its marker sinks half a pixel a tick, so every frame of that
+# stretch is one the renderer draws for one tick (or two), and how far the
+# marker sank while the window was hidden tells how many ticks went by.
+case_hidden() {
+    setup; "$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" 1.5 0.5 5 || fail "no fixture"
+    "$RENDER" "$st/tone.wav" --frames "$st/frames" > /dev/null || fail "no frames"
+    # The frames are read once, before the player starts.
+    "$CHECK" "$st/frames/frame_00000.png" --frames "$st/frames" > /dev/null 2>&1
+    start_player "$st/tone.wav"
+    # The tone stops at tick 38; from tick 60 on, the bars are at rest and the
+    # marker still sinks, until about tick 138.
+    local a b
+    read -r -a a < <(sinking_frame 10 60) || fail "the meter never showed the sinking marker"
+    hide_window
+    sleep 1.2
+    show_window
+    read -r -a b < <(sinking_frame 2 "${a[0]}") || fail "shown again, the window showed no frame of the renderer's"
+    # Ticks from the first shot to the second, least and most, against the
+    # time between the shots (a tick every 40 ms): no fewer than a quarter of
+    # them (none at all: the meter stood still unseen, or the window showed
+    # what it showed when hidden), no more than the time allows.
+    local least=$(( b[0] - a[1] )) most=$(( b[1] - a[0] ))
+    local shortest=$(( (b[2] - a[3]) / 40 )) longest=$(( (b[3] - a[2]) / 40 ))
+    echo "frames ${a[0]}-${a[1]} before, ${b[0]}-${b[1]} after; $shortest-$longest ticks of time"
+    if [ "$most" -lt 4 ] || [ "$most" -lt $(( shortest / 4 )) ]; then
+        fail "the meter moved $most ticks while $shortest went by"
+    fi
+    [ "$least" -le $(( longest + 2 )) ] || fail "the meter moved $least ticks in $longest"
+    close_window
+}
+
 "case_$case_name"
 echo "PASS: $case_name"

@@ -3,7 +3,7 @@
 """Read the meter off a screenshot of the Spectrum window and check it.
 Usage: meter-check.py SHOT.png [--peaks on|off|any] [--lit BAND:MIN_SEGMENTS]
                                [--ignore BAND ...] [--others any] [--bars-only]
-                               [--equals FRAME.png]
+                               [--equals FRAME.png] [--frames DIR]
 Every band must be at rest (one segment) unless --lit names it (at least
 MIN_SEGMENTS segments) or --ignore (or, for all others, --others any)
 excuses it; with --bars-only markers are not
@@ -11,8 +11,10 @@ checked. --peaks on: each checked band has one marker (a resting band's on its
 resting row); off: no band has one. Segments must have the colour of their
 height; everything outside the bands must be black. --equals: the paint box
 must also be exactly FRAME.png (a frame the renderer wrote, 169 x 81).
+--frames: the paint box must be exactly one or more of the renderer's frames in
+DIR (frame_00000.png, ...); their numbers are printed on a line "frames: N ...".
 Prints one line per band; exit 0 when all checks pass, 1 otherwise."""
-import argparse, subprocess, sys
+import argparse, glob, os, subprocess, sys
 import numpy as np
 
 BOX_X, BOX_Y, W, H = 8, 8, 169, 81          # the paint box in the window
@@ -28,6 +30,9 @@ def colour_for(level):
 def read_png(path):
     ppm = subprocess.run(["/usr/bin/convert", path, "-depth", "8", "ppm:-"],
                          check=True, capture_output=True).stdout
+    return parse_ppm(ppm)
+
+def parse_ppm(ppm):
     fields, pos = [], 0
     while len(fields) < 4:                   # P6 W H MAX, whitespace separated
         while ppm[pos:pos + 1].isspace(): pos += 1
@@ -39,6 +44,27 @@ def read_png(path):
     w, h = int(fields[1]), int(fields[2])
     return np.frombuffer(ppm[pos + 1:pos + 1 + w * h * 3], dtype=np.uint8).reshape(h, w, 3)
 
+def read_frames(folder):
+    """The renderer's frames in folder as one array (frame, row, column, RGB),
+    read once and kept beside them."""
+    cache = os.path.join(folder, "frames.npy")
+    if os.path.exists(cache):
+        return np.load(cache)
+    names = sorted(glob.glob(os.path.join(folder, "frame_*.png")))
+    if not names:
+        sys.exit("no frames in %s" % folder)
+    # One convert for all of them: the frames one below the other.
+    tall = read_png_list(names)
+    frames = tall.reshape(len(names), H, W, 3)
+    np.save(cache + ".tmp.npy", frames)
+    os.replace(cache + ".tmp.npy", cache)
+    return frames
+
+def read_png_list(paths):
+    ppm = subprocess.run(["/usr/bin/convert", *paths, "-append", "-depth", "8", "ppm:-"],
+                         check=True, capture_output=True).stdout
+    return parse_ppm(ppm)
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("shot")
@@ -48,6 +74,7 @@ def main():
     ap.add_argument("--others", choices=["rest", "any"], default="rest")
     ap.add_argument("--bars-only", action="store_true")
     ap.add_argument("--equals")
+    ap.add_argument("--frames")
     a = ap.parse_args()
     lit = {int(b): int(n) for b, n in (x.split(":") for x in a.lit)}
     img = read_png(a.shot).astype(int)
@@ -107,6 +134,12 @@ def main():
             print("pixels unlike %s: %d" % (a.equals, differ))
             if differ:
                 errors.append("%d pixels of the paint box differ from %s" % (differ, a.equals))
+    if a.frames:
+        box = img[BOX_Y:BOX_Y + H, BOX_X:BOX_X + W]
+        same = np.nonzero((read_frames(a.frames) == box).all(axis=(1, 2, 3)))[0]
+        print("frames: %s" % " ".join(str(i) for i in same))
+        if not len(same):
+            errors.append("the paint box is none of the frames in %s" % a.frames)
     for e in errors:
         print("FAIL:", e)
     return 1 if errors else 0
