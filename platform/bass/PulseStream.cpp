@@ -132,7 +132,7 @@ PulseStream::Position PulseStream::Where() {
     return position;
   }
   position.state = State::Playing;
-  position.stalled = !FCorked && Stalled();
+  position.stalled = Stalled();
   pa_usec_t latency = 0;
   int negative = 0;
   if (pa_stream_get_latency(FStream, &latency, &negative) < 0)
@@ -147,6 +147,12 @@ PulseStream::Position PulseStream::Where() {
 
 bool PulseStream::Stalled() {
   const auto now = std::chrono::steady_clock::now();
+  // A corked stream asks for nothing, so its quiet says nothing of the
+  // server; the check starts afresh when it plays again.
+  if (FCorked) {
+    FHeardFromAt = now;
+    return false;
+  }
   if (FAsked) {
     if (pa_operation_get_state(FAsked) == PA_OPERATION_RUNNING)
       return now - FAskedAt > std::chrono::milliseconds(kStalledMs);
@@ -162,7 +168,13 @@ bool PulseStream::Stalled() {
   // that an answer comes.
   FAsked = pa_context_stat(pa_stream_get_context(FStream), nullptr, nullptr);
   FAskedAt = now;
+  ++FQuestions;
   return false;
+}
+
+unsigned PulseStream::QuestionsAsked() {
+  PulseLock lock(FConnection.Loop());
+  return FQuestions;
 }
 
 std::int64_t PulseStream::ServerPlayedFrames() {

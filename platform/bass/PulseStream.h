@@ -56,11 +56,19 @@ public:
   // (under 80 ms seen with the machine's load average at 70), and a few of
   // the player's 40 ms ticks.
   static constexpr int kStalledMs = 160;
-  // Where() asks the server a question once it has said nothing for this
-  // long: neither asked for frames nor answered. So a freeze is told within
-  // kQuietMs + kStalledMs and a tick, and a server that asks for frames
-  // often enough is never asked at all.
-  static constexpr int kQuietMs = 140;
+  // How late a running server's request for frames may come before it is
+  // asked a question: PulseAudio asks every kRefillMs to the millisecond,
+  // PipeWire on its graph's cycle (256 ms here, up to kRefillMs and a
+  // 2048-frame cycle on a desktop), and a loaded machine adds some.
+  static constexpr int kLateMs = 60;
+  // While the stream plays, Where() asks the server a question once it has
+  // said nothing for this long: neither asked for frames nor answered. A
+  // server that asks for frames at the pace it granted is never asked at
+  // all, and a freeze is told within kQuietMs + kStalledMs and two of the
+  // caller's calls (550 ms at the player's 40 ms ticks). A corked stream is
+  // asked for nothing, and asks nothing: its quiet time counts from when it
+  // plays again.
+  static constexpr int kQuietMs = kRefillMs + kLateMs;
 
   // The connection must outlive the stream; feed is called until the stream
   // is destroyed.
@@ -80,7 +88,7 @@ public:
   // The connection's Generation() when the stream connected.
   unsigned Generation() const { return FGeneration; }
   // Frames count from the stream's first frame handed to the server. Asks
-  // the server a question when it has been quiet for kQuietMs.
+  // the server a question when it has been quiet for kQuietMs while playing.
   [[nodiscard]] Position Where();
   // What the server itself reports as played (its interpolated clock),
   // frames; -1 while it has reported nothing.
@@ -90,12 +98,14 @@ public:
   // same frame when uncorked. Before Start, the stream starts so. A corked
   // stream is quiet by design and never counts as stalled.
   void SetCorked(bool corked);
+  // How many questions Where() has asked the server so far.
+  [[nodiscard]] unsigned QuestionsAsked();
 
 private:
   [[nodiscard]] bool Connect(const PulseLock& held, const std::string& mediaName,
                              std::string& error);
   // With the loop locked, while READY: Position::stalled, asking the server
-  // a question when it has been quiet for kQuietMs.
+  // a question when it has been quiet for kQuietMs while not corked.
   [[nodiscard]] bool Stalled();
   static void OnWrite(pa_stream* stream, std::size_t bytes, void* self);
   static void OnState(pa_stream* stream, void* self);
@@ -114,6 +124,7 @@ private:
   // went out; guarded by the loop lock.
   pa_operation* FAsked = nullptr;
   std::chrono::steady_clock::time_point FAskedAt;
+  unsigned FQuestions = 0;
   // When the server last asked for frames or answered; guarded by the loop
   // lock.
   std::chrono::steady_clock::time_point FHeardFromAt;

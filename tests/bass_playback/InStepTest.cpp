@@ -2,11 +2,8 @@
 // The FFT request follows the listener: the first answer that sees a tone
 // comes when the server itself reports the tone's first frame as played.
 #include "Analyser.h"
-#include "DesktopId.h"
-#include "FrameSource.h"
 #include "OnServer.h"
 #include "PlayingStream.h"
-#include "PulseConnection.h"
 #include "PulseStream.h"
 
 #include <gtest/gtest.h>
@@ -26,13 +23,9 @@ TEST_P(InStep, FirstAnswerSeeingTheToneComesWhenTheServerPlaysIt) {
   constexpr int kToneStart = 13230; // frame, 0.3 s in
   const std::string path = ToneFile(
       "late.wav", {.silentFrames = kToneStart, .toneFrames = 22050, .hz = 1000, .amplitude = 1.0});
-  std::string error;
-  auto connection = PulseConnection::Connect("Spectrum", kDesktopId, error);
-  ASSERT_TRUE(connection) << error;
-  auto source = FrameSource::OpenFile(path, static_cast<int>(kRate), error);
-  ASSERT_TRUE(source) << error;
-  PlayingStream stream(std::move(source), "late.wav", static_cast<int>(kRate));
-  ASSERT_TRUE(stream.Play(*connection, error)) << error;
+  const Played playing = PlayDirectly(path, "late.wav");
+  ASSERT_TRUE(playing.stream);
+  PlayingStream& stream = *playing.stream;
 
   // The server's own clock (what it reports as played), read just before
   // and just after each answer: a pause of this thread on a loaded machine

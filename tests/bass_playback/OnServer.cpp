@@ -2,6 +2,8 @@
 // The shared fixture of the library-call tests.
 #include "OnServer.h"
 
+#include "DesktopId.h"
+#include "FrameSource.h"
 #include "Watchdog.h"
 #include "Wav.h"
 
@@ -50,6 +52,24 @@ HSTREAM OnServer::StartPlaying(const std::string& path) const {
   EXPECT_NE(stream, 0u);
   EXPECT_TRUE(BASS_StreamPlay(stream, FALSE, 0));
   return stream;
+}
+
+OnServer::Played OnServer::PlayDirectly(const std::string& path,
+                                        const std::string& mediaName) const {
+  Played played;
+  std::string error;
+  played.connection = PulseConnection::Connect("Spectrum", kDesktopId, error);
+  auto source =
+      played.connection ? FrameSource::OpenFile(path, static_cast<int>(kRate), error) : nullptr;
+  if (source) {
+    played.stream =
+        std::make_unique<PlayingStream>(std::move(source), mediaName, static_cast<int>(kRate));
+    if (!played.stream->Play(*played.connection, error))
+      played.stream.reset();
+  }
+  if (!played.stream)
+    ADD_FAILURE() << "cannot play " << path << ": " << error;
+  return played;
 }
 
 double MsSince(Clock::time_point start) {

@@ -7,11 +7,14 @@
 
 #include "Bass.h"
 #include "Bytes.h"
+#include "PlayingStream.h"
+#include "PulseConnection.h"
 #include "SoundServer.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,6 +53,14 @@ protected:
   std::string ToneFile(const std::string& name, const ToneSpec& tone) const;
   // BASS_Init, BASS_Start, open, play: as the player does.
   HSTREAM StartPlaying(const std::string& path) const;
+  // The same with the library's own classes, below its calls, so that a
+  // case can look at the stream on the server; on failure the case fails
+  // and the stream is null.
+  struct Played {
+    std::unique_ptr<PulseConnection> connection; // outlives the stream
+    std::unique_ptr<PlayingStream> stream;
+  };
+  Played PlayDirectly(const std::string& path, const std::string& mediaName) const;
 
 private:
   SoundServer FServer;

@@ -246,7 +246,9 @@ TEST_P(ServerLoss, FrozenServerSinksTheMeterUntilItRunsAgain) {
       std::find_if(frozen.begin(), frozen.end(), [](const Tick& t) { return t.Peak() < 1e-6f; });
   ASSERT_NE(firstSilent, frozen.end());
   std::printf("silence answered from %.0f ms into the freeze on\n", firstSilent->at);
-  EXPECT_LT(firstSilent->at, 400) << "the meter went on showing what nobody heard";
+  // At most the quiet time a healthy server never reaches, the question's
+  // time to answer and two ticks (PulseStream::kQuietMs).
+  EXPECT_LT(firstSilent->at, 600) << "the meter went on showing what nobody heard";
   EXPECT_TRUE(std::all_of(firstSilent, frozen.end(), [](const Tick& t) {
     return t.Peak() < 1e-6f;
   })) << "silence, then the tone again, while frozen";
