@@ -4,11 +4,12 @@
 and one private PulseAudio null sink, playing the same MP3.
 
 Usage: playback-cost.py [--runs N] [--window S] [--long S] [--build DIR]
-  --runs    runs of each program, alternating (default 3)
-  --starts  start-ups of each program timed, alternating (default 11)
-  --window  seconds of steady playback measured in each run (default 20)
-  --long    also play the player once for S seconds and report its memory
-            over that time (e.g. 600); off by default
+  --runs    runs of each program, alternating (default 3; 0: none)
+  --starts  start-ups of each program timed, alternating (default 11; 0: none)
+  --window  seconds measured in each state of each run (default 20)
+  --long    also play a file of S seconds (3600 for an hour) beside tick-floor,
+            started together, and compare their costs over its first and
+            last minutes (the last 5, or a sixth of S if shorter); off by default
   --build   the build tree holding spectrum (default build)
   --variant NAME:VAR=VALUE[,VAR=VALUE...]
             also run the player with these environment settings, as a program
@@ -21,23 +22,31 @@ hi-hats and noise, so every band of the meter moves. Each run starts a program
 on it (the player: the file named on its command line), finds the first
 sound on the sink's monitor and stops recording, then measures the program's
 CPU time (the scheduler's own per-thread run time) and its wake-ups (context
-switches) over the same window of steady playback, from 3 s after the first
-sound; nothing records during the window. cava (16 bars, 25 fps, raw output)
+switches, by thread) over windows of steady playback, from 3 s after the first
+sound; nothing records during them. cava (16 bars, 25 fps, raw output)
 reads the monitor while pacat plays the file; it is left out when it is not
 installed. tick-floor (tick-floor.cpp, built here) is a Qt 6 window of the
 player's size that wakes every 40 ms and repaints one pixel (with the
 toolkit setting the player makes for itself, QT_XCB_NO_MITSHM=1): what
 ticking at 25 Hz costs through the toolkit before any audio or meter,
-measured over the same window from 3 s after it started. Medians over the
+measured over the same windows from 3 s after it started. Medians over the
 runs and the ratios are printed, as are the sound server's and the X server's
 costs over the same windows.
+
+The player and tick-floor are measured with their window in each state in
+turn, a window each: shown, minimised (by openbox, when it is installed; the
+whole run then has it as its window manager) and unmapped, shown again after
+each; and the player once more at rest, its file played out and its meter
+sunk, beside tick-floor shown. Each state is paired with tick-floor's in the
+same run.
 
 Start-up: start to the file dialog mapped (the X server's MapNotify), the
 player beside a Qt 6 program that only shows a QFileDialog (dialog-floor.cpp,
 built here), alternating, 11 runs each (one start-up differs from the next
 by several milliseconds, so a handful of them is not enough). Memory: peak
-RSS in each run, and with --long the RSS over a long run. The player's
-window, tick-floor's and each dialog are closed as their close button does."""
+RSS in each run, and with --long the RSS and private memory at the start
+and the end of the long run. The player's window, tick-floor's and each
+dialog are closed as their close button does."""
 import argparse, math, os, select, shutil, statistics, subprocess, sys, tempfile, threading
 import time, wave
 
@@ -223,12 +232,15 @@ class Screen:
                 ev = self.d.next_event()
                 if ev.type == X.MapNotify:
                     when = time.monotonic()
+                    # Under a window manager the root sees the frame mapped,
+                    # with the client window inside it.
                     try:
-                        name = ev.window.get_wm_name()
+                        found = [w for w in (ev.window, *ev.window.query_tree().children)
+                                 if w.get_wm_name() == title]
                     except Exception:
                         continue
-                    if name == title:
-                        return when, ev.window.id
+                    if found:
+                        return when, found[0].id
             select.select([self.d.fileno()], [], [], 0.05)
         raise RuntimeError("no window %r within %.0f s" % (title, limit))
 
@@ -242,9 +254,41 @@ def close(window, proc, env):
         raise RuntimeError("exited with %d after close: %s" % (status, said))
 
 
+# --- the window's states -----------------------------------------------------
+
+SETTLE = 1.0      # seconds from a change of the window's state to its measuring
+REST_AFTER = 8.0  # seconds from the end of the file to the meter at rest
+STATES = ("visible", "minimised", "unmapped")
+
+
+def set_state(win, state, env):
+    """The window as the desktop leaves it: shown, minimised by the window
+    manager (openbox), or unmapped by its client; shown again from either."""
+    verb = {"visible": "windowmap", "minimised": "windowminimize", "unmapped": "windowunmap"}
+    subprocess.run(["xdotool", verb[state], "--sync", str(win)], check=True, env=env,
+                   stdout=subprocess.DEVNULL)
+
+
+def measure_states(win, pids, env, start, seconds, states):
+    """What pids cost in each state in turn, the first from start on; the
+    window is shown again after each."""
+    costs = {}
+    for state in states:
+        if state != "visible":
+            set_state(win, state, env)
+        costs[state] = Window(pids).run(max(start, time.monotonic() + SETTLE), seconds)
+        if state != "visible":
+            set_state(win, "visible", env)
+    return costs
+
+
+def pick(cost, pids):
+    return {p: cost[p] for p in pids}
+
+
 # --- the programs ------------------------------------------------------------
 
-def run_player(spectrum, mp3, env, screen, sound, window, servers, seconds):
+def run_player(spectrum, mp3, env, screen, sound, servers, seconds, states, length):
     sound.start()
     screen.drain()
     t_start = time.monotonic()
@@ -252,8 +296,12 @@ def run_player(spectrum, mp3, env, screen, sound, window, servers, seconds):
                             stderr=subprocess.PIPE, text=True)
     t_window, win = screen.wait_mapped("Spectrum")
     t_sound = sound.wait()
-    cost = Window([proc.pid, *servers]).run(t_sound + LEAD, seconds)
-    result = {"cost": cost[proc.pid], "servers": {p: cost[p] for p in servers},
+    costs = measure_states(win, [proc.pid, *servers], env, t_sound + LEAD, seconds, states)
+    # At rest: the file has played out and the meter has sunk (a marker
+    # from the top takes 6.4 s).
+    costs["at rest"] = Window([proc.pid, *servers]).run(t_sound + length + REST_AFTER, seconds)
+    result = {"cost": costs["visible"][proc.pid], "servers": pick(costs["visible"], servers),
+              "states": {state: c[proc.pid] for state, c in costs.items()},
               "start_to_window_ms": (t_window - t_start) * 1000,
               "start_to_sound_ms": (t_sound - t_start) * 1000,
               "peak_rss_mb": peak_rss_mb(proc.pid)}
@@ -267,22 +315,29 @@ def run_mpg123(mp3, env, sound, window, servers, seconds):
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     t_sound = sound.wait()
     cost = Window([proc.pid, *servers]).run(t_sound + LEAD, seconds)
-    result = {"cost": cost[proc.pid], "servers": {p: cost[p] for p in servers},
+    result = {"cost": cost[proc.pid], "servers": pick(cost, servers),
               "peak_rss_mb": peak_rss_mb(proc.pid)}
     proc.terminate()
     proc.wait()
     return result
 
 
-def run_ticker(ticker, env, screen, servers, seconds):
-    # With the toolkit setting the player makes for itself (plain image puts
-    # on X11), so the two differ only in what they do.
+def start_ticker(ticker, env, screen):
+    """tick-floor, with the toolkit setting the player makes for itself
+    (plain image puts on X11), so the two differ only in what they do."""
     screen.drain()
     proc = subprocess.Popen([ticker], env={**env, "QT_XCB_NO_MITSHM": "1"},
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     _, win = screen.wait_mapped("tick-floor")
-    cost = Window([proc.pid, *servers]).run(time.monotonic() + LEAD, seconds)
-    result = {"cost": cost[proc.pid], "servers": {p: cost[p] for p in servers},
+    return proc, win
+
+
+def run_ticker(ticker, env, screen, servers, seconds, states):
+    proc, win = start_ticker(ticker, env, screen)
+    costs = measure_states(win, [proc.pid, *servers], env, time.monotonic() + LEAD, seconds,
+                           states)
+    result = {"cost": costs["visible"][proc.pid], "servers": pick(costs["visible"], servers),
+              "states": {state: c[proc.pid] for state, c in costs.items()},
               "peak_rss_mb": peak_rss_mb(proc.pid)}
     close(win, proc, env)
     return result
@@ -301,7 +356,7 @@ def run_cava(wav, env, sound, window, servers, seconds, st):
     proc = subprocess.Popen(["cava", "-p", config], env=env, stdin=subprocess.DEVNULL,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     cost = Window([proc.pid, *servers]).run(t_sound + LEAD, seconds)
-    result = {"cost": cost[proc.pid], "servers": {p: cost[p] for p in servers},
+    result = {"cost": cost[proc.pid], "servers": pick(cost, servers),
               "peak_rss_mb": peak_rss_mb(proc.pid)}
     for p in (proc, player):
         p.terminate()
@@ -324,20 +379,72 @@ def startup(spectrum, floor, env, screen, runs):
     return times
 
 
-def long_run(spectrum, mp3, env, screen, sound, seconds):
+def private_mb(pid):
+    """Private_Clean + Private_Dirty of /proc/PID/smaps_rollup, MB."""
+    total = 0
+    with open("/proc/%d/smaps_rollup" % pid) as f:
+        for line in f:
+            if line.startswith(("Private_Clean:", "Private_Dirty:")):
+                total += int(line.split()[1])
+    return total / 1024
+
+
+def long_run(spectrum, ticker, mp3, env, screen, sound, servers, seconds):
+    """The player playing a long file beside tick-floor, both started
+    together: their costs over the first and the last minutes of it, so
+    that what the machine drifts shows in both."""
+    window = min(300.0, seconds / 6)
     sound.start()
     screen.drain()
-    proc = subprocess.Popen([spectrum, "--", mp3], env=env, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
+    player = subprocess.Popen([spectrum, "--", mp3], env=env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
     _, win = screen.wait_mapped("Spectrum")
     t_sound = sound.wait()
-    samples = []
-    while time.monotonic() < t_sound + seconds:
-        time.sleep(min(30.0, max(0.0, t_sound + seconds - time.monotonic())))
-        samples.append((time.monotonic() - t_sound, memory_mb(proc.pid, "VmRSS")))
-    peak = peak_rss_mb(proc.pid)
-    close(win, proc, env)
-    return samples, peak
+    floor, floor_win = start_ticker(ticker, env, screen)
+    pids = [player.pid, floor.pid, *servers]
+    spans, memory = [], []
+    for start in (t_sound + LEAD, t_sound + seconds - window):
+        spans.append(Window(pids).run(start, window))
+        memory.append((memory_mb(player.pid, "VmRSS"), private_mb(player.pid)))
+    close(floor_win, floor, env)
+    close(win, player, env)
+    return {"window": window, "spans": spans, "memory": memory, "player": player.pid,
+            "floor": floor.pid}
+
+
+def make_long_mp3(path, seconds, st):
+    """An MP3 of seconds of the music, a minute of it over and over."""
+    block = os.path.join(st, "block.wav")
+    make_music(block, 60)
+    with wave.open(block) as r:
+        frames = r.readframes(r.getnframes())
+    wav = os.path.join(st, "long.wav")
+    with wave.open(wav, "wb") as w:
+        w.setnchannels(2)
+        w.setsampwidth(2)
+        w.setframerate(RATE)
+        for _ in range(int(math.ceil(seconds / 60))):
+            w.writeframes(frames)
+    subprocess.run(["lame", "--quiet", "-b", "192", "--cbr", wav, path], check=True)
+    os.remove(wav)
+
+
+def report_long(run, seconds):
+    first, last = run["spans"]
+    p, f = run["player"], run["floor"]
+    print()
+    print("long run: %.0f s, the first and the last %.0f s, beside tick-floor:" % (
+        seconds, run["window"]))
+    for name, span in (("first", first), ("last", last)):
+        print("  %-5s player %6.2f ms/s, tick-floor %6.2f ms/s: player/floor %.3f" % (
+            name, span[p]["cpu"], span[f]["cpu"], span[p]["cpu"] / span[f]["cpu"]))
+    drift_p = last[p]["cpu"] / first[p]["cpu"]
+    drift_f = last[f]["cpu"] / first[f]["cpu"]
+    print("  last/first: player %.3f, tick-floor %.3f; player/floor %.3f (goal <= 1.05)" % (
+        drift_p, drift_f, drift_p / drift_f))
+    (rss0, priv0), (rss1, priv1) = run["memory"]
+    print("  player memory: RSS %.1f -> %.1f MB, private %.1f -> %.1f MB" % (
+        rss0, rss1, priv0, priv1))
 
 
 def median(values):
@@ -362,6 +469,9 @@ def main():
         if not shutil.which(tool):
             sys.exit("playback-cost.py needs %s (apt-get install %s)" % (tool, tool.lower()))
     have_cava = shutil.which("cava") is not None
+    # Minimising takes a window manager; without one the window stays as it is.
+    have_wm = shutil.which("openbox") is not None
+    states = STATES if have_wm else tuple(x for x in STATES if x != "minimised")
 
     st = tempfile.mkdtemp(prefix="bench.")
     env = dict(os.environ)
@@ -369,10 +479,14 @@ def main():
               "WAYLAND_DISPLAY"):
         env.pop(k, None)
     try:
-        length = LEAD + a.window + 4
+        # Long enough for every state in turn, with their changes.
+        length = LEAD + len(states) * (a.window + SETTLE + 1) + 2
         wav, mp3 = os.path.join(st, "music.wav"), os.path.join(st, "music.mp3")
-        make_music(wav, max(length, a.long + 5))
+        make_music(wav, length)
         subprocess.run(["lame", "--quiet", "-b", "192", "--cbr", wav, mp3], check=True)
+        long_mp3 = os.path.join(st, "long.mp3")
+        if a.long > 0:
+            make_long_mp3(long_mp3, a.long + 10, st)
         floor = os.path.join(st, "dialog-floor")
         flags = subprocess.run(["pkg-config", "--cflags", "--libs", "Qt6Widgets"], check=True,
                                capture_output=True, text=True).stdout.split()
@@ -393,6 +507,10 @@ def main():
         with open(os.path.join(st, "xvfb.pid")) as f:
             xvfb = int(f.read())
         servers = [pulse, xvfb]
+        if have_wm:
+            # Its own home in the scratch folder: a window manager keeps files there.
+            os.mkdir(os.path.join(st, "wm-home"))
+            support("wm-start.sh", st, env={**env, "HOME": os.path.join(st, "wm-home")})
         screen, sound = Screen(), FirstSound(env)
 
         programs = ["player", *variants, "mpg123"] + (["cava"] if have_cava else [])
@@ -404,12 +522,12 @@ def main():
                 if p == "player" or p in variants:
                     settings = dict(variants.get(p, {}))
                     program = os.path.abspath(settings.pop("program", spectrum))
-                    res = run_player(program, mp3, {**env, **settings}, screen, sound, a.window,
-                                     servers, a.window)
+                    res = run_player(program, mp3, {**env, **settings}, screen, sound, servers,
+                                     a.window, states, length)
                 elif p == "mpg123":
                     res = run_mpg123(mp3, env, sound, a.window, servers, a.window)
                 elif p == "tick-floor":
-                    res = run_ticker(ticker, env, screen, servers, a.window)
+                    res = run_ticker(ticker, env, screen, servers, a.window, states)
                 else:
                     res = run_cava(wav, env, sound, a.window, servers, a.window, st)
                 runs[p].append(res)
@@ -421,13 +539,29 @@ def main():
                           "  window %.0f ms, first sound %.0f ms after start" % (
                               res["start_to_window_ms"], res["start_to_sound_ms"])
                           if "start_to_sound_ms" in res else ""), flush=True)
-        ups = startup(spectrum, floor, env, screen, a.starts)
-        samples = long_run(spectrum, mp3, env, screen, sound, a.long) if a.long > 0 else None
+        ups = startup(spectrum, floor, env, screen, a.starts) if a.starts > 0 else None
+        long = None
+        if a.long > 0:
+            long = long_run(spectrum, ticker, long_mp3, env, screen, sound, servers, a.long)
     finally:
-        for script in ("pulse-stop.sh", "xvfb-stop.sh"):
+        for script in ("wm-stop.sh", "pulse-stop.sh", "xvfb-stop.sh"):
             subprocess.run([os.path.join(SUPPORT, script), st])
         shutil.rmtree(st, ignore_errors=True)
 
+    if a.runs > 0:
+        report_runs(a, runs, programs, variants, servers, states, have_cava, have_wm)
+    if ups:
+        print("start to dialog mapped (ms): player %s; dialog-floor %s" % (
+            ", ".join("%.0f" % x for x in ups["player"]),
+            ", ".join("%.0f" % x for x in ups["floor"])))
+        print("  medians: player %.1f, dialog-floor %.1f; ratio %.2fx" % (
+            median(ups["player"]), median(ups["floor"]),
+            median(ups["player"]) / median(ups["floor"])))
+    if long:
+        report_long(long, a.long)
+
+
+def report_runs(a, runs, programs, variants, servers, states, have_cava, have_wm):
     def med(p, key):
         return median([r["cost"][key] for r in runs[p]])
 
@@ -453,27 +587,56 @@ def main():
         ratios = [r["cost"]["cpu"] / b["cost"]["cpu"] for r, b in zip(runs[p], runs["player"])]
         print("  %s / player %.2fx (runs: %s)" % (
             p, med(p, "cpu") / med("player", "cpu"), ", ".join("%.2f" % x for x in ratios)))
-    threads = {}
-    for r in runs["player"]:
-        for name, (cpu, wake) in r["cost"]["threads"].items():
-            threads.setdefault(name, ([], []))
-            threads[name][0].append(cpu)
-            threads[name][1].append(wake)
-    print("  player by thread (ms/s, wake-ups/s): " + ", ".join(
-        "%s %.2f, %.0f" % (n, median(c), median(w))
-        for n, (c, w) in sorted(threads.items(), key=lambda kv: -median(kv[1][0]))))
     print("  player start to window: %s ms; to first sound: %s ms" % (
         ", ".join("%.0f" % r["start_to_window_ms"] for r in runs["player"]),
         ", ".join("%.0f" % r["start_to_sound_ms"] for r in runs["player"])))
-    print("start to dialog mapped (ms): player %s; dialog-floor %s" % (
-        ", ".join("%.0f" % x for x in ups["player"]), ", ".join("%.0f" % x for x in ups["floor"])))
-    print("  medians: player %.1f, dialog-floor %.1f; ratio %.2fx" % (
-        median(ups["player"]), median(ups["floor"]), median(ups["player"]) / median(ups["floor"])))
-    if samples:
-        rss, peak = samples
-        print("long run: RSS %s MB; peak %.1f MB" % (
-            ", ".join("%.0fs %.1f" % s for s in rss), peak))
+    report_states(runs, states, have_wm)
 
+
+def report_states(runs, states, have_wm):
+    """The player and tick-floor in each state of the window, paired run by
+    run; the player at rest (its file played out) beside tick-floor shown."""
+    def state_of(r, state):
+        return r["states"][state]
+
+    def gui(cost):
+        return cost["threads"].get("main", [0.0, 0.0])[0]
+
+    print()
+    print("by the window's state (medians; ms/s of CPU; GUI: the player's main thread):")
+    for state in (*states, "at rest"):
+        floor_state = "visible" if state == "at rest" else state
+        pairs = [(state_of(p, state), state_of(f, floor_state))
+                 for p, f in zip(runs["player"], runs["tick-floor"])]
+        player = median([p["cpu"] for p, _ in pairs])
+        floor = median([f["cpu"] for _, f in pairs])
+        print("  %-9s player %5.2f (GUI %5.2f), tick-floor %s %5.2f: player/floor %.2fx, "
+              "GUI/floor %.2fx (runs: %s)" % (
+                  state, player, median([gui(p) for p, _ in pairs]), floor_state, floor,
+                  median([p["cpu"] / f["cpu"] for p, f in pairs]),
+                  median([gui(p) / f["cpu"] for p, f in pairs]),
+                  ", ".join("%.2f/%.2f" % (p["cpu"] / f["cpu"], gui(p) / f["cpu"])
+                            for p, f in pairs)))
+    if not have_wm:
+        print("  minimised: not measured, no window manager (apt-get install openbox)")
+    print("  goals: visible player/floor <= 1.3; minimised and unmapped GUI/floor <= 1.3")
+    print("wake-ups a second by thread (medians; goal while playing <= 40 in all):")
+    for state in (*states, "at rest"):
+        threads = {}
+        for r in runs["player"]:
+            for name, (_, wake) in state_of(r, state)["threads"].items():
+                threads.setdefault(name, []).append(wake)
+        shown = sorted(((n, median(w)) for n, w in threads.items()), key=lambda t: -t[1])
+        print("  %-9s all %5.1f: %s" % (
+            state, median([state_of(r, state)["wake"] for r in runs["player"]]),
+            ", ".join("%s %.1f" % t for t in shown if t[1] >= 0.05)))
+    cpu = {}
+    for r in runs["player"]:
+        for name, (c, _) in r["cost"]["threads"].items():
+            cpu.setdefault(name, []).append(c)
+    print("player's CPU by thread, visible (ms/s): " + ", ".join(
+        "%s %.2f" % (n, median(c)) for n, c in sorted(cpu.items(), key=lambda kv: -median(kv[1]))
+        if median(c) >= 0.005))
 
 if __name__ == "__main__":
     sys.exit(main())
