@@ -12,7 +12,7 @@ set -euo pipefail
 # One group of packages a line.
 build_pkgs=(
   cmake g++ make pkg-config dpkg-dev file appstream librsvg2-bin
-  qt6-base-dev 'qt6-svg-plugins|libqt6svg6' qt6-wayland libxkbcommon-dev libx11-dev
+  qt6-base-dev 'qt6-svg-plugins|libqt6svg6' qt6-wayland libxkbcommon-dev libx11-dev libxcb1-dev
   libsndfile1-dev libmpg123-dev libsoxr-dev libpulse-dev libfftw3-dev
   libflac-dev libvorbis-dev libopusfile-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev

@@ -35,8 +35,8 @@ costs over the same windows.
 
 The player and tick-floor are measured with their window in each state in
 turn, a window each: shown, minimised (by openbox, when it is installed; the
-whole run then has it as its window manager) and unmapped, shown again after
-each; and the player once more at rest, its file played out and its meter
+whole run then has it as its window manager), unmapped, and covered by
+another window (tests/e2e/cover.py), shown again after each; and the player once more at rest, its file played out and its meter
 sunk, beside tick-floor shown. Each state is paired with tick-floor's in the
 same run.
 
@@ -258,12 +258,26 @@ def close(window, proc, env):
 
 SETTLE = 1.0      # seconds from a change of the window's state to its measuring
 REST_AFTER = 8.0  # seconds from the end of the file to the meter at rest
-STATES = ("visible", "minimised", "unmapped")
+STATES = ("visible", "minimised", "unmapped", "covered")
+COVER = os.path.join(HERE, "..", "..", "tests", "e2e", "cover.py")
+covers = {}  # window -> the process that covers it
 
 
 def set_state(win, state, env):
     """The window as the desktop leaves it: shown, minimised by the window
-    manager (openbox), or unmapped by its client; shown again from either."""
+    manager (openbox), unmapped by its client, or covered by another window;
+    shown again from any of them."""
+    if state == "covered":
+        covers[win] = subprocess.Popen([COVER, str(win), "3600"], env=env, stdout=subprocess.PIPE,
+                                       text=True)
+        if covers[win].stdout.readline().strip() != "covered":
+            raise RuntimeError("cannot cover window %d" % win)
+        return
+    if state == "visible" and win in covers:
+        cover = covers.pop(win)
+        cover.terminate()
+        cover.wait()
+        return
     verb = {"visible": "windowmap", "minimised": "windowminimize", "unmapped": "windowunmap"}
     subprocess.run(["xdotool", verb[state], "--sync", str(win)], check=True, env=env,
                    stdout=subprocess.DEVNULL)
@@ -619,7 +633,7 @@ def report_states(runs, states, have_wm):
                             for p, f in pairs)))
     if not have_wm:
         print("  minimised: not measured, no window manager (apt-get install openbox)")
-    print("  goals: visible player/floor <= 1.3; minimised and unmapped GUI/floor <= 1.3")
+    print("  goals: visible player/floor <= 1.3; minimised, unmapped (and covered) GUI/floor <= 1.3")
     print("wake-ups a second by thread (medians; goal while playing <= 40 in all):")
     for state in (*states, "at rest"):
         threads = {}

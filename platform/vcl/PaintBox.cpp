@@ -135,8 +135,8 @@ void TPaintBox::SchedulePresent() {
 
 void TPaintBox::Present() {
   FPresentPending = false;
-  // A window nobody can see (minimised, unmapped, or hidden by the
-  // compositor) is shown nothing: the surface keeps every frame drawn, and
+  // A window nobody can see (minimised, unmapped, covered by others, or
+  // hidden by the compositor) is shown nothing: the surface keeps every frame drawn, and
   // the paint that follows the window's next exposure shows it as it is then.
   // One repaint asked for now, which the toolkit holds until that exposure,
   // is all it takes.
@@ -179,9 +179,19 @@ void TPaintBox::Present() {
   update(area);
 }
 
-bool TPaintBox::Seen() const {
-  const QWindow* handle = window()->windowHandle();
-  return handle && handle->isExposed() && isVisible();
+bool TPaintBox::Seen() {
+  QWindow* handle = window()->windowHandle();
+  if (!handle || !handle->isExposed() || !isVisible())
+    return false;
+  if (!FCovered) {
+    // Uncovered, the window shows at once what the surface holds, before
+    // the server's exposure flushes the toolkit's copy of it.
+    FCovered = std::make_unique<X11Covered>(*handle, [this] {
+      if (FHeldBack && !FCovered->Covered())
+        Present();
+    });
+  }
+  return !FCovered->Covered();
 }
 
 void TPaintBox::paintEvent(QPaintEvent*) {

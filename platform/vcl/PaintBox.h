@@ -8,11 +8,13 @@
 #include "Canvas.h"
 #include "NotifyEvent.h"
 #include "Raster.h"
+#include "X11Covered.h"
 
 #include <QImage>
 #include <QRect>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 class TPaintBox : public QWidget {
@@ -62,9 +64,9 @@ private:
   void Resize(int width, int height);
   void SchedulePresent();
   void Present();
-  // The window is on the screen where someone may see it: exposed, as the
-  // display server reports it.
-  bool Seen() const;
+  // The window is on the screen where someone may see it, as the display
+  // server reports it: exposed, and (X11) not covered by others.
+  bool Seen();
   // The surface pixels that changed, as one rectangle per band of kBandRows
   // rows that holds any, top to bottom: where parts of a picture change at
   // different heights, the bounding box of all of it is mostly pixels that
@@ -77,10 +79,11 @@ private:
   // FSurface in the screen's pixel format and scale, each pixel a block of
   // FShownScale x FShownScale; what the screen shows once pending paints are done.
   QImage FShown;
-  int FShownScale = 0;           // 0: FShown holds nothing yet
-  bool FPresentPending = false;  // a copy changed the surface since the last Present()
-  bool FHeldBack = false;        // Present() showed nothing since the window was last seen
-  std::vector<TColor> FOnScreen; // the surface's pixels as FShown holds them
+  int FShownScale = 0;                  // 0: FShown holds nothing yet
+  bool FPresentPending = false;         // a copy changed the surface since the last Present()
+  bool FHeldBack = false;               // Present() showed nothing since the window was last seen
+  std::unique_ptr<X11Covered> FCovered; // made once the window has its native handle
+  std::vector<TColor> FOnScreen;        // the surface's pixels as FShown holds them
   TNotifyEvent FOnClick;
   bool FPressed = false; // a left press inside has not been released yet
 

@@ -3,7 +3,9 @@
 // as 16-bit WAV, 16-bit FLAC or MP3, chosen by the file's extension.
 // FREQUENCY "music" writes a tune instead: a new note every 150 ms, each a
 // decaying tone with an overtone, over every band of the meter, so that every
-// frame differs. SILENCE_S seconds of silence may follow the sound.
+// frame differs. SILENCE_S seconds of silence may follow; the sound then
+// fades out over its last kFadeSeconds, so that it stops without a click
+// (which would light every band for a moment).
 // .opus writes Ogg Opus at 48000 Hz. TITLE, ARTIST and ALBUM, when given, are
 // written as the file's tags (for MP3 in Latin-1).
 // Usage: make-tone OUT.wav|OUT.flac|OUT.mp3|OUT.opus FREQUENCY_HZ|music SECONDS
@@ -69,11 +71,17 @@ int main(int argc, char** argv) {
   };
   try {
     const long soundFrames = std::lround(seconds * kRate);
+    constexpr double kFadeSeconds = 0.05;
     WriteSound(out, encoding, soundFrames + std::lround(silence * kRate), [&](long i, int) {
       if (i >= soundFrames)
         return 0.0f;
       const double t = double(i) / kRate;
-      return float(amplitude * (music ? Tune(t) : std::sin(2 * std::numbers::pi * frequency * t)));
+      const double left = double(soundFrames - i) / kRate;
+      const double fade = silence > 0 && left < kFadeSeconds
+                              ? 0.5 - 0.5 * std::cos(std::numbers::pi * left / kFadeSeconds)
+                              : 1.0;
+      return float(fade * amplitude *
+                   (music ? Tune(t) : std::sin(2 * std::numbers::pi * frequency * t)));
     });
   } catch (const std::exception& e) {
     std::fprintf(stderr, "make-tone: %s\n", e.what());

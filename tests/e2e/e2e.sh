@@ -177,6 +177,14 @@ case_played_out() {
 # hide_window / show_window: the main window leaves the screen and comes back,
 # as when it is minimised and restored (X11: unmapped and mapped again, as a
 # window manager does; Wayland: put in sway's scratchpad and shown again).
+# With E2E_COVER=1 (X11) it stays mapped, under another window for SECONDS.
+hide_for() {
+    if [ -n "${E2E_COVER:-}" ]; then
+        [ "$("$here/cover.py" "$win" "$1" | head -n 1)" = covered ] || fail "cannot cover the window"
+        return
+    fi
+    hide_window; sleep "$1"; show_window
+}
 hide_window() {
     if [ "$E2E_DISPLAY" = x11 ]; then
         xdotool windowunmap --sync "$win" || fail "cannot unmap the window"
@@ -219,18 +227,16 @@ sinking_frame() {
 # stretch is one the renderer draws for one tick (or two), and how far the
 # marker sank while the window was hidden tells how many ticks went by.
 case_hidden() {
-    setup; "$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" 1.5 0.5 5 || fail "no fixture"
+    setup; "$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" 1.5 0.98 6 || fail "no fixture"
     "$RENDER" "$st/tone.wav" --frames "$st/frames" > /dev/null || fail "no frames"
     # The frames are read once, before the player starts.
     "$CHECK" "$st/frames/frame_00000.png" --frames "$st/frames" > /dev/null 2>&1
     start_player "$st/tone.wav"
-    # The tone stops at tick 38; from tick 60 on, the bars are at rest and the
-    # marker still sinks, until about tick 138.
+    # The tone fades out by tick 38; from tick 60 on the bars are at rest and
+    # only the tone's marker still sinks, from 70 pixels, until about tick 180.
     local a b
     read -r -a a < <(sinking_frame 10 60) || fail "the meter never showed the sinking marker"
-    hide_window
-    sleep 1.2
-    show_window
+    hide_for 1.2
     read -r -a b < <(sinking_frame 2 "${a[0]}") || fail "shown again, the window showed no frame of the renderer's"
     # Ticks from the first shot to the second, least and most, against the
     # time between the shots (a tick every 40 ms): no fewer than a quarter of
