@@ -27,7 +27,7 @@ test_pkgs=(
   # (Debian forky's clang only recommends it).
   clang libclang-rt-@CLANG@-dev llvm-@CLANG@
   clang-format shellcheck
-  xvfb xdotool x11-utils x11-apps imagemagick python3-xlib python3-numpy
+  xvfb xdotool x11-utils x11-apps imagemagick python3-xlib python3-numpy openbox
   pulseaudio pulseaudio-utils mpg123
   git desktop-file-utils groff-base mandoc lintian
   libglib2.0-bin shared-mime-info xdg-utils

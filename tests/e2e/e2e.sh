@@ -177,7 +177,8 @@ case_played_out() {
 # hide_window / show_window: the main window leaves the screen and comes back,
 # as when it is minimised and restored (X11: unmapped and mapped again, as a
 # window manager does; Wayland: put in sway's scratchpad and shown again).
-# With E2E_COVER=1 (X11) it stays mapped, under another window for SECONDS.
+# With E2E_COVER=1 (X11) it stays mapped, under another window for SECONDS;
+# with E2E_MINIMISE=1 (X11) a window manager minimises and restores it.
 hide_for() {
     if [ -n "${E2E_COVER:-}" ]; then
         [ "$("$here/cover.py" "$win" "$1" | head -n 1)" = covered ] || fail "cannot cover the window"
@@ -186,7 +187,10 @@ hide_for() {
     hide_window; sleep "$1"; show_window
 }
 hide_window() {
-    if [ "$E2E_DISPLAY" = x11 ]; then
+    if [ -n "${E2E_MINIMISE:-}" ]; then
+        xdotool windowminimize --sync "$win" || fail "cannot minimise the window"
+        xprop -id "$win" WM_STATE | grep -q 'window state: Iconic' || fail "the window is not minimised"
+    elif [ "$E2E_DISPLAY" = x11 ]; then
         xdotool windowunmap --sync "$win" || fail "cannot unmap the window"
         xwininfo -id "$win" | grep -q 'Map State: IsUnMapped' || fail "the window is still mapped"
     else
@@ -228,6 +232,11 @@ sinking_frame() {
 # marker sank while the window was hidden tells how many ticks went by.
 case_hidden() {
     setup; "$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" 1.5 0.98 6 || fail "no fixture"
+    if [ -n "${E2E_MINIMISE:-}" ]; then
+        # With a home of its own: a window manager keeps files there.
+        mkdir "$st/wm-home"; HOME="$st/wm-home" "$S/wm-start.sh" "$st" || fail "no window manager"
+        trap '"$S/wm-stop.sh" "$st"; cleanup' EXIT
+    fi
     "$RENDER" "$st/tone.wav" --frames "$st/frames" > /dev/null || fail "no frames"
     # The frames are read once, before the player starts.
     "$CHECK" "$st/frames/frame_00000.png" --frames "$st/frames" > /dev/null 2>&1
