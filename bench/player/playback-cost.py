@@ -604,53 +604,61 @@ def report_runs(a, runs, programs, variants, servers, states, have_cava, have_wm
     print("  player start to window: %s ms; to first sound: %s ms" % (
         ", ".join("%.0f" % r["start_to_window_ms"] for r in runs["player"]),
         ", ".join("%.0f" % r["start_to_sound_ms"] for r in runs["player"])))
-    report_states(runs, states, have_wm)
+    for p in ["player", *variants]:
+        report_states(runs, p, states)
+    if not have_wm:
+        print("  minimised: not measured, no window manager (apt-get install openbox)")
+    print("  goals: visible player/floor <= 1.3; minimised, unmapped (and covered) GUI/floor <= 1.3")
+    for p in ["player", *variants]:
+        report_wakeups(runs, p, states)
 
 
-def report_states(runs, states, have_wm):
-    """The player and tick-floor in each state of the window, paired run by
+def state_of(r, state):
+    return r["states"][state]
+
+
+def report_states(runs, name, states):
+    """A player and tick-floor in each state of the window, paired run by
     run; the player at rest (its file played out) beside tick-floor shown."""
-    def state_of(r, state):
-        return r["states"][state]
-
     def gui(cost):
         return cost["threads"].get("main", [0.0, 0.0])[0]
 
     print()
-    print("by the window's state (medians; ms/s of CPU; GUI: the player's main thread):")
+    print("%s by the window's state (medians; ms/s of CPU; GUI: its main thread):" % name)
     for state in (*states, "at rest"):
         floor_state = "visible" if state == "at rest" else state
         pairs = [(state_of(p, state), state_of(f, floor_state))
-                 for p, f in zip(runs["player"], runs["tick-floor"])]
+                 for p, f in zip(runs[name], runs["tick-floor"])]
         player = median([p["cpu"] for p, _ in pairs])
         floor = median([f["cpu"] for _, f in pairs])
-        print("  %-9s player %5.2f (GUI %5.2f), tick-floor %s %5.2f: player/floor %.2fx, "
+        print("  %-9s %s %5.2f (GUI %5.2f), tick-floor %s %5.2f: /floor %.2fx, "
               "GUI/floor %.2fx (runs: %s)" % (
-                  state, player, median([gui(p) for p, _ in pairs]), floor_state, floor,
+                  state, name, player, median([gui(p) for p, _ in pairs]), floor_state, floor,
                   median([p["cpu"] / f["cpu"] for p, f in pairs]),
                   median([gui(p) / f["cpu"] for p, f in pairs]),
                   ", ".join("%.2f/%.2f" % (p["cpu"] / f["cpu"], gui(p) / f["cpu"])
                             for p, f in pairs)))
-    if not have_wm:
-        print("  minimised: not measured, no window manager (apt-get install openbox)")
-    print("  goals: visible player/floor <= 1.3; minimised, unmapped (and covered) GUI/floor <= 1.3")
-    print("wake-ups a second by thread (medians; goal while playing <= 40 in all):")
+
+
+def report_wakeups(runs, name, states):
+    print("%s's wake-ups a second by thread (medians; goal while playing <= 40 in all):" % name)
     for state in (*states, "at rest"):
         threads = {}
-        for r in runs["player"]:
+        for r in runs[name]:
             for name, (_, wake) in state_of(r, state)["threads"].items():
                 threads.setdefault(name, []).append(wake)
         shown = sorted(((n, median(w)) for n, w in threads.items()), key=lambda t: -t[1])
         print("  %-9s all %5.1f: %s" % (
-            state, median([state_of(r, state)["wake"] for r in runs["player"]]),
+            state, median([state_of(r, state)["wake"] for r in runs[name]]),
             ", ".join("%s %.1f" % t for t in shown if t[1] >= 0.05)))
     cpu = {}
-    for r in runs["player"]:
-        for name, (c, _) in r["cost"]["threads"].items():
-            cpu.setdefault(name, []).append(c)
-    print("player's CPU by thread, visible (ms/s): " + ", ".join(
+    for r in runs[name]:
+        for thread, (c, _) in r["cost"]["threads"].items():
+            cpu.setdefault(thread, []).append(c)
+    print("%s's CPU by thread, visible (ms/s): " % name + ", ".join(
         "%s %.2f" % (n, median(c)) for n, c in sorted(cpu.items(), key=lambda kv: -median(kv[1]))
         if median(c) >= 0.005))
+
 
 if __name__ == "__main__":
     sys.exit(main())

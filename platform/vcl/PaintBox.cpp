@@ -136,10 +136,10 @@ void TPaintBox::SchedulePresent() {
 void TPaintBox::Present() {
   FPresentPending = false;
   // A window nobody can see (minimised, unmapped, covered by others, or
-  // hidden by the compositor) is shown nothing: the surface keeps every frame drawn, and
-  // the paint that follows the window's next exposure shows it as it is then.
-  // One repaint asked for now, which the toolkit holds until that exposure,
-  // is all it takes.
+  // hidden by the compositor) is shown nothing: the surface keeps every
+  // frame drawn, and the paint that follows the window's next exposure shows
+  // it as it is then. One repaint asked for now, which the toolkit holds
+  // until that exposure, is all it takes.
   if (!Seen()) {
     if (!FHeldBack) {
       FHeldBack = true;
