@@ -36,9 +36,9 @@ costs over the same windows.
 The player and tick-floor are measured with their window in each state in
 turn, a window each: shown, minimised (by openbox, when it is installed; the
 whole run then has it as its window manager), unmapped, and covered by
-another window (tests/e2e/cover.py), shown again after each; and the player once more at rest, its file played out and its meter
-sunk, beside tick-floor shown. Each state is paired with tick-floor's in the
-same run.
+another window (tests/e2e/cover.py), shown again after each; and the player
+once more at rest, its file played out and its meter sunk, beside
+tick-floor shown. Each state is paired with tick-floor's in the same run.
 
 Start-up: start to the file dialog mapped (the X server's MapNotify), the
 player beside a Qt 6 program that only shows a QFileDialog (dialog-floor.cpp,
