@@ -174,11 +174,11 @@ case_played_out() {
     close_window
 }
 
-# hide_window / show_window: the main window leaves the screen and comes back,
-# as when it is minimised and restored (X11: unmapped and mapped again, as a
-# window manager does; Wayland: put in sway's scratchpad and shown again).
-# With E2E_COVER=1 (X11) it stays mapped, under another window for SECONDS;
-# with E2E_MINIMISE=1 (X11) a window manager minimises and restores it.
+# hide_for SECONDS: the main window leaves the screen for a while and comes
+# back: unmapped and mapped again under X11, as a window manager does when it
+# minimises and restores it (with E2E_MINIMISE=1, a window manager does it);
+# put in sway's scratchpad and shown again under Wayland; or, with
+# E2E_COVER=1 (X11), left mapped under another window.
 hide_for() {
     if [ -n "${E2E_COVER:-}" ]; then
         [ "$("$here/cover.py" "$win" "$1" | head -n 1)" = covered ] || fail "cannot cover the window"
