@@ -645,8 +645,8 @@ def report_wakeups(runs, name, states):
     for state in (*states, "at rest"):
         threads = {}
         for r in runs[name]:
-            for name, (_, wake) in state_of(r, state)["threads"].items():
-                threads.setdefault(name, []).append(wake)
+            for thread, (_, wake) in state_of(r, state)["threads"].items():
+                threads.setdefault(thread, []).append(wake)
         shown = sorted(((n, median(w)) for n, w in threads.items()), key=lambda t: -t[1])
         print("  %-9s all %5.1f: %s" % (
             state, median([state_of(r, state)["wake"] for r in runs[name]]),
