@@ -55,7 +55,7 @@ public:
   // Far longer than a running server takes to answer, even under heavy load
   // (under 80 ms seen with the machine's load average at 70), and a few of
   // the player's 40 ms ticks.
-  static constexpr int kStalledMs = 160;
+  static constexpr int kStalledMs = 140;
   // How late a running server's request for frames may come before it is
   // asked a question: PulseAudio asks every kRefillMs to the millisecond,
   // PipeWire on its graph's cycle (256 ms here, up to kRefillMs and a
@@ -65,7 +65,7 @@ public:
   // said nothing for this long: neither asked for frames nor answered. A
   // server that asks for frames at the pace it granted is never asked at
   // all, and a freeze is told within kQuietMs + kStalledMs and two of the
-  // caller's calls (550 ms at the player's 40 ms ticks). A corked stream is
+  // caller's calls (530 ms at the player's 40 ms ticks). A corked stream is
   // asked for nothing, and asks nothing: its quiet time counts from when it
   // plays again.
   static constexpr int kQuietMs = kRefillMs + kLateMs;
