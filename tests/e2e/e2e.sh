@@ -186,10 +186,13 @@ hide_for() {
     fi
     hide_window; sleep "$1"; show_window
 }
+iconic() { xprop -id "$win" WM_STATE | grep -q 'window state: Iconic'; }
 hide_window() {
     if [ -n "${E2E_MINIMISE:-}" ]; then
         xdotool windowminimize --sync "$win" || fail "cannot minimise the window"
-        xprop -id "$win" WM_STATE | grep -q 'window state: Iconic' || fail "the window is not minimised"
+        # --sync waits for the unmap; the window manager sets WM_STATE on its
+        # own turn after that, later on a loaded machine.
+        wait_for 5000 iconic || fail "the window is not minimised"
     elif [ "$E2E_DISPLAY" = x11 ]; then
         xdotool windowunmap --sync "$win" || fail "cannot unmap the window"
         xwininfo -id "$win" | grep -q 'Map State: IsUnMapped' || fail "the window is still mapped"
