@@ -2,18 +2,19 @@
 // Parsing of the player's options, and the answers that need no window.
 #include "PlayerArguments.h"
 
+#include "FileKind.h"
 #include "OneLine.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
-const char* const kPlayerHelp =
+const std::string kPlayerHelp =
     "Plays the audio file FILE on the default sound output and shows a live 16-band meter of it\n"
     "in a small window; closing the window (or Ctrl+W, Ctrl+Q) ends the program. With no FILE,\n"
     "an open-file dialog asks for one.\n"
     "\n"
-    "FILE may be MP3, WAV, AIFF, FLAC, Ogg Vorbis or Opus; its content tells which.\n"
+    "FILE may be " +
+    std::string(kPlayableFormats) +
+    "; its content tells which.\n"
     "\n"
     "Keys in the window:\n"
     "  Space              pause, play on (played out: play again from the start)\n"
@@ -39,7 +40,7 @@ std::optional<PlayerArguments> ParsePlayerArguments(int argc, char** argv, std::
   bool haveFile = false;
   ArgumentReader reader(argc, argv, args);
   for (std::string arg; reader.Next(arg);) {
-    if (reader.Options() && arg.size() > 1 && arg[0] == '-') {
+    if (reader.IsOption(arg)) {
       error = "unknown option " + OneLine(arg);
       return std::nullopt;
     } else if (haveFile) {
@@ -56,21 +57,6 @@ std::optional<PlayerArguments> ParsePlayerArguments(int argc, char** argv, std::
   return args;
 }
 
-namespace {
-
-// Standard output fails like any other output: --help > /dev/full is status 1.
-int Print(const std::string& text) {
-  errno = 0;
-  if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "spectrum: standard output: %s\n",
-                 errno != 0 ? std::strerror(errno) : "write error");
-    return 1;
-  }
-  return 0;
-}
-
-} // namespace
-
 std::optional<int> AnswerCommandLine(int argc, char** argv, std::string& file) {
   std::string error;
   const auto args = ParsePlayerArguments(argc, argv, error);
@@ -79,9 +65,9 @@ std::optional<int> AnswerCommandLine(int argc, char** argv, std::string& file) {
     return 2;
   }
   if (args->Help)
-    return Print(std::string(kPlayerUsage) + "\n" + kPlayerHelp + "\n");
+    return PrintAnswer(std::string(kPlayerUsage) + "\n" + kPlayerHelp + "\n", "spectrum");
   if (args->Version)
-    return Print("spectrum " SPECTRUM_VERSION "\n");
+    return PrintAnswer("spectrum " SPECTRUM_VERSION "\n", "spectrum");
   file = args->File;
   return std::nullopt;
 }

@@ -20,7 +20,7 @@ inline constexpr const char* kPlayerUsage = "usage: spectrum [--] [FILE]\n"
                                             "       spectrum -h | --help | --version";
 
 // What the program and each option do; --help prints it after the usage.
-extern const char* const kPlayerHelp;
+extern const std::string kPlayerHelp;
 
 // Null, with error set, when the arguments make no sense.
 std::optional<PlayerArguments> ParsePlayerArguments(int argc, char** argv, std::string& error);

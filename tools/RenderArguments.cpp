@@ -3,6 +3,7 @@
 // plain decimal digits with an optional fraction, nothing before or after it.
 #include "RenderArguments.h"
 
+#include "FileKind.h"
 #include "Title.h"
 #include "VideoFormat.h"
 
@@ -11,9 +12,11 @@
 #include <string_view>
 #include <vector>
 
-const char* const kRenderHelp =
+const std::string kRenderHelp =
     "Computes the Spectrum meter of AUDIOFILE without a display or sound server,\n"
-    "one tick every 40 ms. AUDIOFILE may be MP3, WAV, AIFF, FLAC, Ogg Vorbis or Opus;\n"
+    "one tick every 40 ms. AUDIOFILE may be " +
+    std::string(kPlayableFormats) +
+    ";\n"
     "its content tells which.\n"
     "\n"
     "  --levels FILE.csv  write the band levels as CSV, one row a tick; - for standard output\n"
@@ -156,7 +159,7 @@ std::optional<RenderArguments> ParseRenderArguments(int argc, char** argv, std::
                 std::to_string(kMaxSeconds) + ", not '" + value + "'";
         return std::nullopt;
       }
-    } else if (reader.Options() && arg.size() > 1 && arg[0] == '-') {
+    } else if (reader.IsOption(arg)) {
       error = "unknown option " + arg;
       return std::nullopt;
     } else if (haveFile) {

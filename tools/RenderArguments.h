@@ -33,7 +33,7 @@ inline constexpr const char* kRenderUsage =
 inline constexpr const char* kStandardOutputName = "-";
 
 // What the program and each option do; --help prints it after the usage line.
-extern const char* const kRenderHelp;
+extern const std::string kRenderHelp;
 
 // The largest --scale accepted (the meter's width fills a 3840 canvas), and
 // the one a video gets unless told.

@@ -3,6 +3,7 @@
 // the picture; the codec's own delay is the container's business.
 #include "SoundTrack.h"
 
+#include "Frame.h"
 #include "SoxrResampler.h"
 
 #include <algorithm>
@@ -17,7 +18,7 @@ extern "C" {
 
 namespace {
 
-constexpr int kChannels = 2;
+constexpr int kChannels = static_cast<int>(kFrameChannels);
 constexpr std::size_t kDefaultFrameSize = 4096; // for codecs that take any size
 
 int32_t ToInt(float sample, float scale, int32_t top) {

@@ -8,6 +8,7 @@
 
 #include "BackgroundWorker.h"
 #include "FfmpegLog.h"
+#include "Frame.h"
 #include "PlainMp4.h"
 #include "SoundTrack.h"
 #include "VideoFormat.h"
@@ -258,6 +259,7 @@ std::unique_ptr<VideoEncoder> VideoEncoder::Create(const std::string& path,
     if (codec->sample_fmt == AV_SAMPLE_FMT_S32)
       codec->bits_per_raw_sample = 24;
     codec->time_base = AVRational{1, s.Format->AudioRate};
+    static_assert(kFrameChannels == 2, "the sound is the library's stereo");
     const AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     av_channel_layout_copy(&codec->ch_layout, &stereo);
   };
@@ -352,12 +354,13 @@ bool VideoEncoder::AddSound(const float* stereo, std::size_t frames) {
     return true;
   if (!in.SoundWorker)
     in.SoundWorker = std::make_unique<BackgroundWorker>(kSoundJobsAhead);
-  in.SoundWorker->Post([&in, samples = std::vector<float>(stereo, stereo + 2 * frames)] {
+  in.SoundWorker->Post([&in,
+                        samples = std::vector<float>(stereo, stereo + kFrameChannels * frames)] {
     if (in.SoundError.load() != 0)
       return;
-    const int ret = in.Track->Add(samples.data(), samples.size() / 2, [&in](AVFrame* frame) {
-      return in.Encode(in.Sound, in.SoundStream, frame);
-    });
+    const int ret =
+        in.Track->Add(samples.data(), samples.size() / kFrameChannels,
+                      [&in](AVFrame* frame) { return in.Encode(in.Sound, in.SoundStream, frame); });
     if (ret < 0)
       in.SoundError.store(ret);
   });

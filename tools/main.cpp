@@ -26,15 +26,19 @@
 #include "WholeFile.h"
 
 #include <QtGlobal>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 
 namespace {
+
+constexpr const char* kProgram = "spectrum-render";
+
+// A video shows one picture a tick: its frame rate is the meter's tick.
+static_assert(VideoEncoder::kFramesPerSecond * TickRenderer::kTickMs == 1000,
+              "one video picture a meter tick");
 
 // The picture an output shows: on a canvas, the background and the title
 // around the meter; without one, the meter scaled by --scale or by
@@ -71,7 +75,7 @@ void DropQtMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 // Every message is one line, whatever a name, an option or a reason holds.
 void Say(const std::string& message) {
-  const std::string line = "spectrum-render: " + OneLine(message) + "\n";
+  const std::string line = std::string(kProgram) + ": " + OneLine(message) + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
@@ -86,14 +90,6 @@ int BadArguments(const std::string& error) {
   return 2;
 }
 
-// Standard output fails like any other output: --help > /dev/full is status 1.
-int Print(const std::string& text) {
-  errno = 0;
-  if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0)
-    return Fail("standard output", errno != 0 ? std::strerror(errno) : "write error");
-  return 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -102,9 +98,9 @@ int main(int argc, char** argv) {
   if (!args)
     return BadArguments(error);
   if (args->Help)
-    return Print(std::string(kRenderUsage) + "\n" + kRenderHelp + "\n");
+    return PrintAnswer(std::string(kRenderUsage) + "\n" + kRenderHelp + "\n", kProgram);
   if (args->Version)
-    return Print("spectrum-render " SPECTRUM_VERSION "\n");
+    return PrintAnswer("spectrum-render " SPECTRUM_VERSION "\n", kProgram);
   const std::string clash =
       FindOutputClash(args->AudioFile, args->LevelsFile, args->FramesDir, args->VideoFile);
   if (!clash.empty())

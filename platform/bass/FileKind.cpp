@@ -126,5 +126,5 @@ const char* KindName(FileKind kind) {
 }
 
 std::string NotPlayable() {
-  return "not an MP3, WAV, AIFF, FLAC, Ogg Vorbis or Opus file";
+  return std::string("not an ") + kPlayableFormats + " file";
 }

@@ -33,5 +33,8 @@ enum class OggCodec { Vorbis, Opus, Other };
 // "WAV", "AIFF", "FLAC", "Ogg", "MP3": for reasons such as "bad FLAC file".
 const char* KindName(FileKind kind);
 
+// The formats the library plays, as the programs' help and messages list them.
+inline constexpr const char* kPlayableFormats = "MP3, WAV, AIFF, FLAC, Ogg Vorbis or Opus";
+
 // The reason given for a file of no kind the library plays.
 std::string NotPlayable();

@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StandardOptions.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
 bool ArgumentReader::Next(std::string& arg) {
   while (++FIndex < FArgc) {
     arg = FArgv[FIndex];
@@ -19,4 +24,14 @@ bool ArgumentReader::Next(std::string& arg) {
     FOptions = false;
   }
   return false;
+}
+
+int PrintAnswer(std::string_view text, std::string_view program) {
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0)
+    return 0;
+  const std::string line = std::string(program) + ": standard output: " +
+                           (errno != 0 ? std::strerror(errno) : "write error") + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  return 1;
 }

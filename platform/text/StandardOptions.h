@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 struct StandardOptions {
   bool Help = false;
@@ -24,6 +25,11 @@ public:
 
   // False once -- has been read: what follows are operands, even "-x".
   bool Options() const { return FOptions; }
+  // arg, just read, is an option: a dash and more, before any --. A lone "-"
+  // is an operand (standard input or output, where a program takes it).
+  bool IsOption(const std::string& arg) const {
+    return FOptions && arg.size() > 1 && arg[0] == '-';
+  }
 
   // The argument after the current one, taken as its value; null when there is none.
   const char* TakeValue() { return FIndex + 1 < FArgc ? FArgv[++FIndex] : nullptr; }
@@ -35,3 +41,8 @@ private:
   int FIndex = 0;
   bool FOptions = true;
 };
+
+// Writes an answer (--help, --version) on standard output. Standard output
+// fails like any other output: --help > /dev/full says so in one line on
+// standard error, program first, and returns status 1; 0 otherwise.
+int PrintAnswer(std::string_view text, std::string_view program);
