@@ -3,7 +3,7 @@
 #include "PlayerArguments.h"
 
 #include "FileKind.h"
-#include "OneLine.h"
+#include "SayFailure.h"
 
 #include <cstdio>
 
@@ -41,7 +41,7 @@ std::optional<PlayerArguments> ParsePlayerArguments(int argc, char** argv, std::
   ArgumentReader reader(argc, argv, args);
   for (std::string arg; reader.Next(arg);) {
     if (reader.IsOption(arg)) {
-      error = "unknown option " + OneLine(arg);
+      error = "unknown option " + arg;
       return std::nullopt;
     } else if (haveFile) {
       error = "only one FILE";
@@ -61,13 +61,14 @@ std::optional<int> AnswerCommandLine(int argc, char** argv, std::string& file) {
   std::string error;
   const auto args = ParsePlayerArguments(argc, argv, error);
   if (!args) {
-    std::fprintf(stderr, "spectrum: %s\n%s\n", error.c_str(), kPlayerUsage);
+    SayFailure(error);
+    std::fprintf(stderr, "%s\n", kPlayerUsage);
     return 2;
   }
   if (args->Help)
-    return PrintAnswer(std::string(kPlayerUsage) + "\n" + kPlayerHelp + "\n", "spectrum");
+    return PrintAnswer(std::string(kPlayerUsage) + "\n" + kPlayerHelp + "\n");
   if (args->Version)
-    return PrintAnswer("spectrum " SPECTRUM_VERSION "\n", "spectrum");
+    return PrintAnswer("spectrum " SPECTRUM_VERSION "\n");
   file = args->File;
   return std::nullopt;
 }

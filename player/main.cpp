@@ -11,12 +11,13 @@
 #include <cstdlib>
 
 int main(int argc, char** argv) {
+  // The desktop knows the program and its windows by its desktop id; its
+  // lines on standard error start with its name, from the first.
+  SetProgramIdentity("spectrum", kDesktopId);
   if (const auto answered = AnswerCommandLine(argc, argv, FileFromCommandLine))
     return *answered;
-  // The mixer lists the player's streams under its name and desktop icon; the
-  // desktop knows its windows by the same id.
+  // The mixer lists the player's streams under its name and desktop icon.
   SetAudioClient("Spectrum", kDesktopId);
-  SetProgramIdentity("spectrum", kDesktopId);
   // On X11 the toolkit puts each frame through shared memory, and the server's
   // note that it is done wakes the toolkit's event thread and makes the next
   // paint wait on a round trip, every frame; a plain image put costs the

@@ -14,10 +14,10 @@
 #include "LevelsCsv.h"
 #include "MeterPicture.h"
 #include "MeterSettings.h"
-#include "OneLine.h"
 #include "OutputClash.h"
 #include "RenderArguments.h"
 #include "RenderProgress.h"
+#include "SayFailure.h"
 #include "TemporaryFile.h"
 #include "TickRenderer.h"
 #include "Title.h"
@@ -33,8 +33,6 @@
 #include <string>
 
 namespace {
-
-constexpr const char* kProgram = "spectrum-render";
 
 // A video shows one picture a tick: its frame rate is the meter's tick.
 static_assert(VideoEncoder::kFramesPerSecond * TickRenderer::kTickMs == 1000,
@@ -73,19 +71,13 @@ std::optional<MeterPicture> MakePicture(const RenderArguments& args, bool evenSi
 // print: what fails is said in the renderer's one line.
 void DropQtMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
 
-// Every message is one line, whatever a name, an option or a reason holds.
-void Say(const std::string& message) {
-  const std::string line = std::string(kProgram) + ": " + OneLine(message) + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
-}
-
 int Fail(const std::string& file, const std::string& reason) {
-  Say(file + ": " + reason);
+  SayFailure(file + ": " + reason);
   return 1;
 }
 
 int BadArguments(const std::string& error) {
-  Say(error);
+  SayFailure(error);
   std::fprintf(stderr, "%s\n", kRenderUsage);
   return 2;
 }
@@ -93,14 +85,15 @@ int BadArguments(const std::string& error) {
 } // namespace
 
 int main(int argc, char** argv) {
+  SetProgramName("spectrum-render");
   std::string error;
   const auto args = ParseRenderArguments(argc, argv, error);
   if (!args)
     return BadArguments(error);
   if (args->Help)
-    return PrintAnswer(std::string(kRenderUsage) + "\n" + kRenderHelp + "\n", kProgram);
+    return PrintAnswer(std::string(kRenderUsage) + "\n" + kRenderHelp + "\n");
   if (args->Version)
-    return PrintAnswer("spectrum-render " SPECTRUM_VERSION "\n", kProgram);
+    return PrintAnswer("spectrum-render " SPECTRUM_VERSION "\n");
   const std::string clash =
       FindOutputClash(args->AudioFile, args->LevelsFile, args->FramesDir, args->VideoFile);
   if (!clash.empty())
@@ -187,6 +180,6 @@ int main(int argc, char** argv) {
   if (!csv.Close())
     return stop(levelsName, csv.Error());
   if (source->SkippedDamage())
-    Say(args->AudioFile + ": " + FrameSource::kSkippedDamageNote);
+    SayFailure(args->AudioFile + ": " + FrameSource::kSkippedDamageNote);
   return 0;
 }

@@ -4,11 +4,11 @@
 // threads behind a stream are the stream's own (see PlayingStream).
 #include "Bass.h"
 
-#include "AudioError.h"
 #include "Frame.h"
 #include "FrameSource.h"
 #include "PlayingStream.h"
 #include "PulseConnection.h"
+#include "SayFailure.h"
 #include "StreamRegistry.h"
 
 #include <algorithm>
@@ -42,7 +42,7 @@ bool gInitFailed = false;
 
 // Fails the start, once said why.
 BOOL InitFailed(const std::string& why) {
-  PrintAudioError(why);
+  SayFailure(why);
   gInitFailed = true;
   return FALSE;
 }
@@ -61,7 +61,7 @@ void SetAudioClient(const std::string& name, const std::string& iconName) {
 
 BOOL BASS_Init(int device, DWORD freq, DWORD, HWND) {
   if (gLibrary) {
-    PrintAudioError("the sound output is already started");
+    SayFailure("the sound output is already started");
     return FALSE;
   }
   if (device != kDefaultDevice)
@@ -88,7 +88,7 @@ BOOL BASS_Start() {
 
 HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD) {
   if (!file) {
-    PrintAudioError("no file given to play");
+    SayFailure("no file given to play");
     return 0;
   }
   const std::string name = mem ? kMemoryName : static_cast<const char*>(file);
@@ -98,7 +98,7 @@ HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD le
     return 0;
   if (!gLibrary) {
     if (!gInitFailed)
-      PrintAudioError(name + ": cannot play it: the sound output is not started");
+      SayFailure(name + ": cannot play it: the sound output is not started");
     return 0;
   }
   std::string error;
@@ -118,7 +118,7 @@ HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD le
     source = FrameSource::OpenFile(name, gLibrary->rate, error);
   }
   if (!source) {
-    PrintAudioError(name + ": " + error);
+    SayFailure(name + ": " + error);
     return 0;
   }
   return gLibrary->streams.Add(std::make_unique<PlayingStream>(
@@ -129,12 +129,12 @@ BOOL BASS_StreamPlay(HSTREAM handle, BOOL, DWORD) {
   PlayingStream* stream = gLibrary ? gLibrary->streams.Find(handle) : nullptr;
   if (!stream) {
     if (handle != 0) // a 0 handle is a failed open, which has said why already
-      PrintAudioError("cannot play stream " + std::to_string(handle) + ": no such stream");
+      SayFailure("cannot play stream " + std::to_string(handle) + ": no such stream");
     return FALSE;
   }
   std::string error;
   if (!stream->Play(*gLibrary->connection, error)) {
-    PrintAudioError(stream->MediaName() + ": cannot play it: " + error);
+    SayFailure(stream->MediaName() + ": cannot play it: " + error);
     return FALSE;
   }
   return TRUE;
@@ -183,7 +183,7 @@ BOOL BASS_ChannelPlay(DWORD handle, BOOL restart) {
   static_cast<void>(stream->SetPaused(false));
   std::string error;
   if (!stream->Seek(0, error)) {
-    PrintAudioError(stream->MediaName() + ": cannot play it again: " + error);
+    SayFailure(stream->MediaName() + ": cannot play it again: " + error);
     return FALSE;
   }
   return TRUE;
@@ -223,7 +223,7 @@ BOOL BASS_ChannelSetPosition(DWORD handle, QWORD pos, DWORD mode) {
   const QWORD frames = std::min<QWORD>(pos / kFrameBytes, QWORD{1} << 62);
   std::string error;
   if (!stream->Seek(static_cast<std::int64_t>(frames), error)) {
-    PrintAudioError(stream->MediaName() + ": cannot go on from there: " + error);
+    SayFailure(stream->MediaName() + ": cannot go on from there: " + error);
     return FALSE;
   }
   return TRUE;

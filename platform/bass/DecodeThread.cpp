@@ -3,7 +3,7 @@
 // caller's thread nor the server's callback ever waits for the decoder.
 #include "DecodeThread.h"
 
-#include "AudioError.h"
+#include "SayFailure.h"
 
 #include "Frame.h"
 #include "FrameQueue.h"
@@ -26,7 +26,7 @@ void DecodeThread::Run() {
     const std::size_t frames = FSource.Read(FBlock.data(), kBlockFrames);
     if (!FToldDamage && FSource.SkippedDamage()) {
       FToldDamage = true;
-      PrintAudioError(FName + ": " + FrameSource::kSkippedDamageNote);
+      SayFailure(FName + ": " + FrameSource::kSkippedDamageNote);
     }
     if (frames == 0) {
       FQueue.MarkEnd();

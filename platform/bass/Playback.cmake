@@ -5,7 +5,6 @@ pkg_check_modules(LIBPULSE REQUIRED IMPORTED_TARGET libpulse)
 find_package(Threads REQUIRED)
 
 add_library(bass_playback STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/AudioError.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Bass.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlayingStream.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DecodeThread.cpp

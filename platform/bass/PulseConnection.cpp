@@ -4,8 +4,8 @@
 // hung or gone).
 #include "PulseConnection.h"
 
-#include "AudioError.h"
 #include "PulseLock.h"
+#include "SayFailure.h"
 
 #include <cassert>
 
@@ -146,7 +146,7 @@ void PulseConnection::OnContextState(pa_context* context, void* userdata) {
     if (self->FWasReady) {
       self->FWasReady = false;
       self->FLost = true;
-      PrintAudioError("lost the sound server: " + self->LastError());
+      SayFailure("lost the sound server: " + self->LastError());
     }
     if (self->FLost)
       self->ScheduleRetry(); // quietly: the loss has been told

@@ -3,10 +3,10 @@
 // the listener hears taken from the latency the server reports.
 #include "PulseStream.h"
 
-#include "AudioError.h"
 #include "Frame.h"
 #include "PulseConnection.h"
 #include "PulseLock.h"
+#include "SayFailure.h"
 
 #include <algorithm>
 #include <cassert>
@@ -206,8 +206,8 @@ void PulseStream::OnState(pa_stream* stream, void* userdata) {
   const pa_stream_state_t state = pa_stream_get_state(stream);
   // A lost connection is told once, by the connection itself.
   if (self->FRunning && !PA_STREAM_IS_GOOD(state) && OnLiveConnection(stream))
-    PrintAudioError(self->FMediaName + ": the sound server ended the stream: " +
-                    pa_strerror(pa_context_errno(pa_stream_get_context(stream))));
+    SayFailure(self->FMediaName + ": the sound server ended the stream: " +
+               pa_strerror(pa_context_errno(pa_stream_get_context(stream))));
   self->FRunning = state == PA_STREAM_READY;
   self->FConnection.Signal();
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StandardOptions.h"
 
+#include "SayFailure.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -26,12 +28,11 @@ bool ArgumentReader::Next(std::string& arg) {
   return false;
 }
 
-int PrintAnswer(std::string_view text, std::string_view program) {
+int PrintAnswer(std::string_view text) {
   errno = 0;
   if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0)
     return 0;
-  const std::string line = std::string(program) + ": standard output: " +
-                           (errno != 0 ? std::strerror(errno) : "write error") + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  SayFailure(std::string("standard output: ") +
+             (errno != 0 ? std::strerror(errno) : "write error"));
   return 1;
 }

@@ -43,6 +43,6 @@ private:
 };
 
 // Writes an answer (--help, --version) on standard output. Standard output
-// fails like any other output: --help > /dev/full says so in one line on
-// standard error, program first, and returns status 1; 0 otherwise.
-int PrintAnswer(std::string_view text, std::string_view program);
+// fails like any other output: --help > /dev/full says so (SayFailure) and
+// returns status 1; 0 otherwise.
+int PrintAnswer(std::string_view text);

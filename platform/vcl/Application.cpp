@@ -64,7 +64,7 @@ void TApplication::AddForm(TForm* form) {
   try {
     LoadFormResource(*form);
   } catch (const EFormError& error) {
-    std::fprintf(stderr, "%s: %s\n", ProgramName().c_str(), error.what());
+    SayFailure(error.what());
     // Its OnCreate never ran, so its OnDestroy must not run either.
     FForms.pop_back();
     Shutdown(EXIT_FAILURE);

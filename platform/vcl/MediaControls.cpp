@@ -12,7 +12,6 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 
-#include <cstdio>
 #include <unistd.h>
 
 namespace {
@@ -20,8 +19,7 @@ namespace {
 const QString kObjectPath = QStringLiteral("/org/mpris/MediaPlayer2");
 
 void SayOff(const QString& why) {
-  std::fprintf(stderr, "%s: media controls are off: %s\n", ProgramName().c_str(),
-               why.toLocal8Bit().constData());
+  SayFailure("media controls are off: " + why.toStdString());
 }
 
 } // namespace

@@ -3,24 +3,16 @@
 
 #include "Application.h"
 
-#include <cerrno>
-
 namespace {
 
-// Never destroyed: the toolkit holds the name as its argv[0] until the
-// process is gone, and messages may name the program while it exits.
-std::string* const gName = new std::string(program_invocation_short_name);
+// Never destroyed: the desktop may ask for it while the process exits.
 std::string* const gDesktopId = new std::string();
 
 } // namespace
 
 void SetProgramIdentity(const std::string& name, const std::string& desktopId) {
-  *gName = name;
+  SetProgramName(name);
   *gDesktopId = desktopId;
-}
-
-const std::string& ProgramName() {
-  return *gName;
 }
 
 const std::string& ProgramDesktopId() {

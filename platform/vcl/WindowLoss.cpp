@@ -10,7 +10,6 @@
 #include <QGuiApplication>
 #include <QWidget>
 
-#include <cstdio>
 #include <cstdlib>
 
 #include <xcb/xproto.h>
@@ -29,8 +28,7 @@ public:
         reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window != FWindow)
       return false;
     FSaid = true;
-    std::fprintf(stderr, "%s: the window was destroyed from outside the program\n",
-                 ProgramName().c_str());
+    SayFailure("the window was destroyed from outside the program");
     QCoreApplication::exit(EXIT_FAILURE);
     return true;
   }
