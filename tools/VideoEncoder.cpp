@@ -17,7 +17,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <functional>
 #include <malloc.h>
 #include <mutex>
 #include <string>
@@ -38,29 +38,6 @@ namespace {
 // out a slow moment of either encoder, few enough that memory stays flat.
 constexpr std::size_t kSoundJobsAhead = 64;
 
-// The encoders' settings where their defaults do not suit: x264 as FFmpeg
-// sets it up (preset medium, crf 23) in the form video sites ask for (High
-// profile, a closed GOP of half a second at most, two B-frames), looking 4
-// pictures ahead instead of the GOP's 12 (each costs a picture's memory and
-// more, and the meter's flat pictures gain little from more); VP9 at constant quality and a
-// speed that keeps up with x264; FFV1 in its version that splits the picture in slices, so it runs
-// on several threads.
-struct CodecOption {
-  const char* Codec;
-  const char* Name;
-  const char* Value;
-};
-constexpr CodecOption kCodecOptions[] = {
-    {"libx264", "preset", "medium"},  {"libx264", "crf", "23"},
-    {"libx264", "profile", "high"},   {"libx264", "g", "12"},
-    {"libx264", "bf", "2"},           {"libx264", "x264-params", "open-gop=0"},
-    {"libx264", "rc-lookahead", "4"}, {"libvpx-vp9", "crf", "32"},
-    {"libvpx-vp9", "b", "0"},         {"libvpx-vp9", "deadline", "good"},
-    {"libvpx-vp9", "cpu-used", "4"},  {"libvpx-vp9", "row-mt", "1"},
-    {"ffv1", "level", "3"},           {"libopus", "b", "128000"},
-    {"aac", "b", "128000"},
-};
-
 // Each thread of a picture encoder holds pictures of its own in flight (x264
 // some 85 MB a thread at 3840 x 2160), so their number is what bounds memory
 // at large sizes; past 8 they hardly add speed here, where the encoder
@@ -71,11 +48,15 @@ int EncoderThreads() {
   return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kMaxEncoderThreads));
 }
 
-AVSampleFormat SampleFormatFor(const char* codec) {
-  if (std::strcmp(codec, "aac") == 0)
+AVSampleFormat SampleFormatOf(SoundSamples samples) {
+  switch (samples) {
+  case SoundSamples::PlanarFloat:
     return AV_SAMPLE_FMT_FLTP;
-  if (std::strcmp(codec, "flac") == 0)
+  case SoundSamples::Int24:
     return AV_SAMPLE_FMT_S32;
+  case SoundSamples::Float:
+    break;
+  }
   return AV_SAMPLE_FMT_FLT;
 }
 
@@ -160,8 +141,10 @@ struct VideoEncoder::Impl {
     return ret;
   }
 
-  int OpenCodec(const char* name, AVCodecContext*& codec, AVStream*& stream,
-                void (*configure)(AVCodecContext*, const Settings&), const Settings& settings) {
+  // Starts the encoder called name with the options ("key=value:...") on a
+  // stream of its own, after configure has set what it is to take.
+  int OpenCodec(const char* name, const char* optionList, AVCodecContext*& codec, AVStream*& stream,
+                const std::function<void(AVCodecContext*)>& configure) {
     const AVCodec* found = avcodec_find_encoder_by_name(name);
     if (!found)
       return AVERROR_ENCODER_NOT_FOUND;
@@ -172,15 +155,11 @@ struct VideoEncoder::Impl {
     codec->thread_count = EncoderThreads();
     // The same input and options give the same bytes, run after run.
     codec->flags |= AV_CODEC_FLAG_BITEXACT;
-    configure(codec, settings);
+    configure(codec);
     if (Muxer->oformat->flags & AVFMT_GLOBALHEADER)
       codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* options = nullptr;
-    for (const CodecOption& option : kCodecOptions)
-      if (std::strcmp(option.Codec, name) == 0)
-        av_dict_set(&options, option.Name, option.Value, 0);
-    if (&codec == &Picture && getenv("XOPT"))
-      av_dict_parse_string(&options, getenv("XOPT"), "=", ";", 0);
+    av_dict_parse_string(&options, optionList, "=", ":", 0);
     if (&codec == &Picture && NoReordering)
       av_dict_set(&options, "bf", "0", 0);
     int ret = avcodec_open2(codec, found, &options);
@@ -204,17 +183,23 @@ bool VideoEncoder::Fail(const std::string& what, int code) {
 std::unique_ptr<VideoEncoder> VideoEncoder::Create(const std::string& path,
                                                    const Settings& settings, std::string& error) {
   std::unique_ptr<VideoEncoder> video(new VideoEncoder);
-  Impl& in = *video->FImpl;
-  const VideoFormat& format = *settings.Format;
   video->FWidth = settings.Width;
   video->FHeight = settings.Height;
-
-  const int fd = video->FFile.Create(path, error);
-  if (fd < 0)
-    return nullptr;
-  const bool mp4 = format.Fragmented;
   std::string url;
-  if (video->FFile.Direct()) {
+  if (!video->OpenOutput(path, *settings.Format, url, error) ||
+      !video->OpenCodecs(settings, error) || !video->OpenPicture(error) ||
+      !video->StartContainer(url, *settings.Format, error))
+    return nullptr;
+  return video;
+}
+
+bool VideoEncoder::OpenOutput(const std::string& path, const VideoFormat& format, std::string& url,
+                              std::string& error) {
+  Impl& in = *FImpl;
+  const int fd = FFile.Create(path, error);
+  if (fd < 0)
+    return false;
+  if (FFile.Direct()) {
     // A pipe or a device is written as it goes, through the descriptor
     // open on it: opened again by name, a pipe's reader would already
     // have seen its end, and the second open would wait for another.
@@ -222,96 +207,110 @@ std::unique_ptr<VideoEncoder> VideoEncoder::Create(const std::string& path,
     url = "pipe:" + std::to_string(fd);
   } else {
     ::close(fd); // libavformat opens it again by name
-    if (mp4) {
-      const int fragments = video->FFragments.Create(path, error);
+    if (format.Fragmented) {
+      const int fragments = FFragments.Create(path, error);
       if (fragments < 0)
-        return nullptr;
+        return false;
       ::close(fragments);
     }
-    url = "file:" + (mp4 ? video->FFragments.Path() : video->FFile.Path());
+    url = "file:" + (format.Fragmented ? FFragments.Path() : FFile.Path());
   }
-  in.NoReordering = format.Fragmented && video->FFile.Direct();
-  int ret = avformat_alloc_output_context2(&in.Muxer, nullptr, format.Container, url.c_str());
+  in.NoReordering = format.Fragmented && FFile.Direct();
+  const int ret = avformat_alloc_output_context2(&in.Muxer, nullptr, format.Container, url.c_str());
   if (ret < 0 || !in.Muxer) {
     error = "cannot make the container: " + DescribeFfmpegError(ret < 0 ? ret : AVERROR(ENOMEM));
-    return nullptr;
+    return false;
   }
   // No random identifiers, no date and no library version in the container.
   in.Muxer->flags |= AVFMT_FLAG_BITEXACT;
+  return true;
+}
 
-  const auto picture = [](AVCodecContext* codec, const Settings& s) {
-    const VideoFormat& f = *s.Format;
-    codec->width = s.Width;
-    codec->height = s.Height;
+bool VideoEncoder::OpenCodecs(const Settings& settings, std::string& error) {
+  Impl& in = *FImpl;
+  const VideoFormat& format = *settings.Format;
+  const auto picture = [&](AVCodecContext* codec) {
+    codec->width = FWidth;
+    codec->height = FHeight;
     codec->time_base = AVRational{1, kFramesPerSecond};
     codec->framerate = AVRational{kFramesPerSecond, 1};
-    codec->pix_fmt = f.Subsampled ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_BGR0;
-    if (f.Subsampled) { // what swscale converts to: BT.601 in the limited range
+    codec->pix_fmt = format.Subsampled ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_BGR0;
+    if (format.Subsampled) { // what swscale converts to: BT.601 in the limited range
       codec->color_range = AVCOL_RANGE_MPEG;
       codec->colorspace = AVCOL_SPC_SMPTE170M;
       codec->color_primaries = AVCOL_PRI_BT709;
       codec->color_trc = AVCOL_TRC_IEC61966_2_1;
     }
   };
-  const auto sound = [](AVCodecContext* codec, const Settings& s) {
-    codec->sample_rate = s.Format->AudioRate;
-    codec->sample_fmt = SampleFormatFor(s.Format->AudioCodec);
-    if (codec->sample_fmt == AV_SAMPLE_FMT_S32)
+  const int soundRate = format.AudioRate > 0 ? format.AudioRate : settings.SoundRate;
+  const auto sound = [&](AVCodecContext* codec) {
+    codec->sample_rate = soundRate;
+    codec->sample_fmt = SampleFormatOf(format.Samples);
+    if (format.Samples == SoundSamples::Int24)
       codec->bits_per_raw_sample = 24;
-    codec->time_base = AVRational{1, s.Format->AudioRate};
+    codec->time_base = AVRational{1, soundRate};
     static_assert(kFrameChannels == 2, "the sound is the library's stereo");
     const AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     av_channel_layout_copy(&codec->ch_layout, &stereo);
   };
-  if ((ret = in.OpenCodec(format.VideoCodec, in.Picture, in.PictureStream, picture, settings)) <
-      0) {
+  int ret =
+      in.OpenCodec(format.VideoCodec, format.VideoOptions, in.Picture, in.PictureStream, picture);
+  if (ret < 0) {
     error = std::string("cannot start the ") + format.VideoCodec +
             " encoder: " + DescribeFfmpegError(ret);
-    return nullptr;
+    return false;
   }
   in.PictureStream->avg_frame_rate = in.Picture->framerate;
-  if ((ret = in.OpenCodec(format.AudioCodec, in.Sound, in.SoundStream, sound, settings)) < 0) {
+  ret = in.OpenCodec(format.AudioCodec, format.AudioOptions, in.Sound, in.SoundStream, sound);
+  if (ret < 0) {
     error = std::string("cannot start the ") + format.AudioCodec +
             " encoder: " + DescribeFfmpegError(ret);
-    return nullptr;
+    return false;
   }
   // The lead-in's sound is its time less the encoder's priming, which the
   // sound's times then take in: the first sample heard is the file's first
   // as the first tick shows.
   in.LeadInFrames = format.LeadInFrames;
   const long long leadInSound =
-      static_cast<long long>(format.LeadInFrames) * format.AudioRate / kFramesPerSecond -
+      static_cast<long long>(format.LeadInFrames) * soundRate / kFramesPerSecond -
       (format.LeadInFrames > 0 ? in.Sound->initial_padding : 0);
   if (leadInSound < 0) {
     error = std::string("the ") + format.AudioCodec + " encoder's delay is longer than the lead-in";
-    return nullptr;
+    return false;
   }
   in.Track = SoundTrack::Create(in.Sound, settings.SoundRate, static_cast<std::size_t>(leadInSound),
                                 error);
-  if (!in.Track)
-    return nullptr;
+  return in.Track != nullptr;
+}
 
+bool VideoEncoder::OpenPicture(std::string& error) {
+  Impl& in = *FImpl;
   in.Frame = av_frame_alloc();
   in.PicturePacket = av_packet_alloc();
   in.SoundPacket = av_packet_alloc();
   if (!in.Frame || !in.PicturePacket || !in.SoundPacket) {
     error = "out of memory";
-    return nullptr;
+    return false;
   }
   in.Frame->format = in.Picture->pix_fmt;
-  in.Frame->width = video->FWidth;
-  in.Frame->height = video->FHeight;
-  in.Convert =
-      sws_getContext(video->FWidth, video->FHeight, AV_PIX_FMT_NE(0BGR, RGB0), video->FWidth,
-                     video->FHeight, in.Picture->pix_fmt, SWS_POINT, nullptr, nullptr, nullptr);
-  if ((ret = av_frame_get_buffer(in.Frame, 0)) < 0 || !in.Convert) {
+  in.Frame->width = FWidth;
+  in.Frame->height = FHeight;
+  in.Convert = sws_getContext(FWidth, FHeight, AV_PIX_FMT_NE(0BGR, RGB0), FWidth, FHeight,
+                              in.Picture->pix_fmt, SWS_POINT, nullptr, nullptr, nullptr);
+  if (av_frame_get_buffer(in.Frame, 0) < 0 || !in.Convert) {
     error = "cannot set up the picture conversion";
-    return nullptr;
+    return false;
   }
+  return true;
+}
 
-  if ((ret = avio_open2(&in.Muxer->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, nullptr)) < 0) {
+bool VideoEncoder::StartContainer(const std::string& url, const VideoFormat& format,
+                                  std::string& error) {
+  Impl& in = *FImpl;
+  int ret = avio_open2(&in.Muxer->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, nullptr);
+  if (ret < 0) {
     error = DescribeFfmpegError(ret);
-    return nullptr;
+    return false;
   }
   AVDictionary* options = nullptr;
   av_dict_parse_string(&options, format.MuxerOptions, "=", ":", 0);
@@ -321,10 +320,10 @@ std::unique_ptr<VideoEncoder> VideoEncoder::Create(const std::string& path,
   av_dict_free(&options);
   if (ret < 0) {
     error = DescribeFfmpegError(ret);
-    return nullptr;
+    return false;
   }
   in.HeaderWritten = true;
-  return video;
+  return true;
 }
 
 bool VideoEncoder::AddFrame(const Raster& picture) {

@@ -49,6 +49,18 @@ public:
 
 private:
   VideoEncoder();
+  // Create's steps, each false with error set on failure. The output: the
+  // temporary file (and an .mp4's fragments) and the container, not yet
+  // open; url is where libavformat writes.
+  bool OpenOutput(const std::string& path, const VideoFormat& format, std::string& url,
+                  std::string& error);
+  // The picture and the sound encoders, with the format's options, and the
+  // sound track that feeds the latter.
+  bool OpenCodecs(const Settings& settings, std::string& error);
+  // The picture conversion into the encoder's pixel format.
+  bool OpenPicture(std::string& error);
+  // Opens the container's output and writes its header.
+  bool StartContainer(const std::string& url, const VideoFormat& format, std::string& error);
   bool Fail(const std::string& what, int code);
 
   // Declared before FImpl: the container is closed before the files go.

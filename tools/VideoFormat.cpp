@@ -8,15 +8,66 @@
 
 namespace {
 
+// The sound of the lossy formats, as video sites take it.
+constexpr char kLossySound[] = "b=128000";
+
 // An .mp4 as upload pages ask: no edit lists (players that ignore them play
 // it as those that do), the first picture at time 0 although H.264 decodes
 // B-frames ahead of their time (version 1 composition offsets), sound at
-// 48 kHz. Matroska names no random identifiers or dates when bit-exact.
+// 48 kHz; x264 as FFmpeg sets it up (preset medium, crf 23) in the form
+// video sites ask for (High profile, a closed GOP of half a second at most,
+// two B-frames), looking 4 pictures ahead instead of the GOP's 12 (each costs
+// a picture's memory and more, and the meter's flat pictures gain little from
+// more). VP9 at constant quality and a speed that keeps up with x264. FFV1 in
+// its version that splits the picture in slices, so it runs on several
+// threads. Matroska names no random identifiers or dates when bit-exact.
 constexpr VideoFormat kFormats[] = {
-    {".mp4", "mp4", "libx264", "aac", 48000, true,
-     "movflags=+frag_keyframe+empty_moov+negative_cts_offsets:use_editlist=0", true, 1, false},
-    {".webm", "webm", "libvpx-vp9", "libopus", 48000, true, "", false, 0, true},
-    {".mkv", "matroska", "ffv1", "flac", 44100, false, "", false, 0, true},
+    {
+        .Extension = ".mp4",
+        .Container = "mp4",
+        .MuxerOptions = "movflags=+frag_keyframe+empty_moov+negative_cts_offsets:use_editlist=0",
+        .Fragmented = true,
+        .LeadInFrames = 1,
+        .StatesCodecDelay = false,
+        .VideoCodec = "libx264",
+        .Subsampled = true,
+        .VideoOptions = "preset=medium:crf=23:profile=high:g=12:bf=2:x264-params=open-gop=0:"
+                        "rc-lookahead=4",
+        .AudioCodec = "aac",
+        .AudioRate = 48000,
+        .Samples = SoundSamples::PlanarFloat,
+        .AudioOptions = kLossySound,
+    },
+    {
+        .Extension = ".webm",
+        .Container = "webm",
+        .MuxerOptions = "",
+        .Fragmented = false,
+        .LeadInFrames = 0,
+        .StatesCodecDelay = true,
+        .VideoCodec = "libvpx-vp9",
+        .Subsampled = true,
+        .VideoOptions = "crf=32:b=0:deadline=good:cpu-used=4:row-mt=1",
+        .AudioCodec = "libopus",
+        .AudioRate = 48000,
+        .Samples = SoundSamples::Float,
+        .AudioOptions = kLossySound,
+    },
+    {
+        .Extension = ".mkv",
+        .Container = "matroska",
+        .MuxerOptions = "",
+        .Fragmented = false,
+        .LeadInFrames = 0,
+        .StatesCodecDelay = true,
+        .VideoCodec = "ffv1",
+        .Subsampled = false,
+        .VideoOptions = "level=3",
+        .AudioCodec = "flac",
+        .AudioRate = 0,
+        .Samples = SoundSamples::Int24,
+        .AudioOptions = "",
+    },
 };
 
 bool EndsWithNoCase(const std::string& text, const std::string& end) {
