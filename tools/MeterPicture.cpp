@@ -3,7 +3,7 @@
 // drawn: the backdrop around it stays as it was made.
 #include "MeterPicture.h"
 
-#include "ScaledFrame.h"
+#include "ScaledMeter.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The picture a video frame or a PNG shows: the backdrop (a colour, an
-// image, the title) made once, and each tick's meter frame scaled into its
+// The picture a video or a PNG shows: the backdrop (a colour, an
+// image, the title) made once, and each tick's meter picture scaled into its
 // place on it.
 #pragma once
 
@@ -12,7 +12,7 @@ public:
   // backdrop is layout.Width x layout.Height.
   MeterPicture(const PictureLayout& layout, Raster backdrop);
 
-  // The picture with meter (the meter's own frame) in its place; valid
+  // The picture with meter (the meter's own picture) in its place; valid
   // until the next call.
   const Raster& Compose(const Raster& meter);
   const PictureLayout& Layout() const { return FLayout; }

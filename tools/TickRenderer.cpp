@@ -15,8 +15,8 @@
 // its FFT request.
 static_assert(kFftBinCount == Analyser::kBins);
 
-TickRenderer::TickRenderer(FrameSource& source, bool drawFrames)
-    : FSource(source), FDrawFrames(drawFrames), FMeter(kMeterWidth, kMeterHeight, kBandCount),
+TickRenderer::TickRenderer(FrameSource& source, bool drawPictures)
+    : FSource(source), FDrawPictures(drawPictures), FMeter(kMeterWidth, kMeterHeight, kBandCount),
       FTarget(kMeterWidth, kMeterHeight), FWindow(Analyser::kSize, 0.0f),
       FStereo(kFrameChannels * kTickFrames), FFft(Analyser::kBins) {
   ApplyMeterSettings(FMeter);
@@ -47,7 +47,7 @@ bool TickRenderer::Next() {
     Advance();
   FAnalyser.Magnitudes(FWindow.data(), FFft.data());
   ComputeBandLevels(FFft.data(), kBandEdgeValues.data(), FLevels.data());
-  if (FDrawFrames)
+  if (FDrawPictures)
     FMeter.Draw(&FTarget, FLevels);
   // Frames up to the window's end have been asked for, so a window past the
   // end can only be seen once the source has run out.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The player's tick without a display or sound server: every 40 ms of the
 // file's output the FFT of the 2048 frames before that moment, the band
-// levels and, if wanted, one meter frame drawn as the window draws it.
+// levels and, if wanted, one meter picture drawn as the window draws it.
 #pragma once
 
 #include "Analyser.h"
@@ -33,9 +33,9 @@ public:
            1;
   }
 
-  // source must be at kRate and outlive the renderer. With drawFrames false
+  // source must be at kRate and outlive the renderer. With drawPictures false
   // only the levels are computed.
-  TickRenderer(FrameSource& source, bool drawFrames);
+  TickRenderer(FrameSource& source, bool drawPictures);
 
   // Computes the next tick; false once the last one (the first whose window
   // lies wholly past the end, all levels 0) has been given.
@@ -43,7 +43,7 @@ public:
 
   long Tick() const { return FTick; } // index i of the tick Next() computed; it is at i x 40 ms
   const std::array<float, kBandCount>& Levels() const { return FLevels; }
-  const Raster& Frame() const { return FMeter.Buffer(); }
+  const Raster& Picture() const { return FMeter.Buffer(); }
   // The stereo frames Next() read from the file (kFrameChannels floats each):
   // the sound heard from the tick before up to this one; none for tick 0 and
   // once the file has ended.
@@ -54,7 +54,7 @@ private:
   void Advance();
 
   FrameSource& FSource;
-  bool FDrawFrames;
+  bool FDrawPictures;
   Analyser FAnalyser;
   TSpectrum FMeter;
   Raster FTarget;             // the paint box the meter copies its frames to

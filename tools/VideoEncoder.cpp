@@ -326,7 +326,7 @@ bool VideoEncoder::StartContainer(const std::string& url, const VideoFormat& for
   return true;
 }
 
-bool VideoEncoder::AddFrame(const Raster& picture) {
+bool VideoEncoder::AddPicture(const Raster& picture) {
   Impl& in = *FImpl;
   int ret = av_frame_make_writable(in.Frame);
   if (ret < 0)

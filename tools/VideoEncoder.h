@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A video file of meter frames and their sound, written as a TemporaryFile
+// A video file of meter pictures and their sound, written as a TemporaryFile
 // and renamed only once the container is finished: the file is whole or
 // absent, never half-written.
 #pragma once
@@ -34,7 +34,7 @@ public:
 
   // The next picture (Width() x Height()), shown 1 / kFramesPerSecond s after
   // the one before; the first is at time 0.
-  bool AddFrame(const Raster& picture);
+  bool AddPicture(const Raster& picture);
   // The next frames stereo frames of sound, from time 0 on.
   bool AddSound(const float* stereo, std::size_t frames);
   // Flushes the encoders, finishes the container and renames it to the path.

@@ -9,12 +9,12 @@
 #include "Background.h"
 #include "FfmpegLog.h"
 #include "FrameName.h"
-#include "FramePng.h"
 #include "FrameSource.h"
 #include "LevelsCsv.h"
 #include "MeterPicture.h"
 #include "MeterSettings.h"
 #include "OutputClash.h"
+#include "PicturePng.h"
 #include "RenderArguments.h"
 #include "RenderProgress.h"
 #include "SayFailure.h"
@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
   TickRenderer renderer(*source, !args->FramesDir.empty() || video);
   while (renderer.Next()) {
     const long tick = renderer.Tick();
-    // What a tick reads is heard while the frame before it shows, so the
+    // What a tick reads is heard while the picture before it shows, so the
     // sound of the last frame kept comes with the first tick left out.
     if (video && !video->AddSound(renderer.Sound(), renderer.SoundFrames()))
       return stop(args->VideoFile, video->Error());
@@ -164,13 +164,13 @@ int main(int argc, char** argv) {
       return stop(levelsName, csv.Error());
     if (!args->FramesDir.empty()) {
       const std::string path = FramePath(args->FramesDir, tick);
-      const QByteArray png = EncodeFramePng(frames->Compose(renderer.Frame()));
+      const QByteArray png = EncodePicturePng(frames->Compose(renderer.Picture()));
       if (png.isEmpty())
-        return stop(path, "cannot encode the frame as PNG");
+        return stop(path, "cannot encode the picture as PNG");
       if (!WriteWholeFile(path, png.constData(), static_cast<std::size_t>(png.size()), error))
         return stop(path, error);
     }
-    if (video && !video->AddFrame(videoPicture->Compose(renderer.Frame())))
+    if (video && !video->AddPicture(videoPicture->Compose(renderer.Picture())))
       return stop(args->VideoFile, video->Error());
   }
   progress.Clear();

@@ -30,7 +30,7 @@ void TApplication::Initialize() {
     return;
   SayToolkitMessagesOnce();
   KeepScaleAtLeastOne();
-  KeepFilesInsideHome();
+  KeepFilesOffDiskWithoutHome();
   StartNoSessionBus();
   HoldToolkitMessagesWhileStarting();
   // The toolkit keeps references to these for its whole life; the name is

@@ -28,7 +28,7 @@ bool HomeIsUsable() {
   return stat(home, &st) == 0 && S_ISDIR(st.st_mode) && access(home, W_OK | X_OK) == 0;
 }
 
-void KeepFilesInsideHome() {
+void KeepFilesOffDiskWithoutHome() {
   if (HomeIsUsable())
     return;
   for (const char* folder : kUserFolders)

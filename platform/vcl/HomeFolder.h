@@ -15,4 +15,4 @@ bool HomeIsUsable();
 // libpulse's own lines then go to the system log: it would say on every
 // connection that it cannot create its cookie. Call before the toolkit
 // starts and before any other thread runs.
-void KeepFilesInsideHome();
+void KeepFilesOffDiskWithoutHome();

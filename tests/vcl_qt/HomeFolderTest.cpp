@@ -68,7 +68,7 @@ TEST(HomeFolder, UnusableHomeSendsOnlyTheUnsetFoldersNowhere) {
   const EnvScope cache("XDG_CACHE_HOME", std::nullopt);
   const EnvScope state("XDG_STATE_HOME", std::nullopt);
   const EnvScope pulseLog("PULSE_LOG_SYSLOG", std::nullopt);
-  KeepFilesInsideHome();
+  KeepFilesOffDiskWithoutHome();
   EXPECT_EQ(std::getenv("XDG_CONFIG_HOME"), scratch.Path().string()) << "the user's own";
   for (const char* folder : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
     const char* value = std::getenv(folder);
@@ -85,7 +85,7 @@ TEST(HomeFolder, UsableHomeChangesNothing) {
   const EnvScope home("HOME", scratch.Path().string());
   const EnvScope data("XDG_DATA_HOME", std::nullopt);
   const EnvScope pulseLog("PULSE_LOG_SYSLOG", std::nullopt);
-  KeepFilesInsideHome();
+  KeepFilesOffDiskWithoutHome();
   EXPECT_EQ(std::getenv("XDG_DATA_HOME"), nullptr);
   EXPECT_EQ(std::getenv("PULSE_LOG_SYSLOG"), nullptr);
 }

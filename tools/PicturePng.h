@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Meter frames as PNG files.
+// Meter pictures as PNG files.
 #pragma once
 
 #include <QByteArray>
@@ -7,4 +7,4 @@
 class Raster;
 
 // The raster as an 8-bit RGB PNG; empty when it cannot be encoded.
-QByteArray EncodeFramePng(const Raster& frame);
+QByteArray EncodePicturePng(const Raster& picture);

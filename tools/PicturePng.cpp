@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // PNG encoding through Qt's image writer; needs no application object.
-#include "FramePng.h"
+#include "PicturePng.h"
 
 #include "Raster.h"
 
 #include <QBuffer>
 #include <QImage>
 
-QByteArray EncodeFramePng(const Raster& frame) {
-  QImage image(frame.Width(), frame.Height(), QImage::Format_RGB888);
-  for (int y = 0; y < frame.Height(); ++y) {
-    const TColor* row = frame.Row(y);
+QByteArray EncodePicturePng(const Raster& picture) {
+  QImage image(picture.Width(), picture.Height(), QImage::Format_RGB888);
+  for (int y = 0; y < picture.Height(); ++y) {
+    const TColor* row = picture.Row(y);
     uchar* out = image.scanLine(y);
-    for (int x = 0; x < frame.Width(); ++x) {
+    for (int x = 0; x < picture.Width(); ++x) {
       const TRgb rgb = ToRgb(row[x]);
       out[3 * x] = rgb.Red;
       out[3 * x + 1] = rgb.Green;
