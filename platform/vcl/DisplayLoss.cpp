@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A message handler, in front of the one before it, that ends the process
-// once Qt has said that its connection to the Wayland compositor broke, and
-// notes that Qt has said so of its connection to the X server.
+// The step of the toolkit's message handler that ends the process once Qt
+// has said that its connection to the Wayland compositor broke, and notes
+// that Qt has said so of its connection to the X server.
 #include "DisplayLoss.h"
 
 #include <QCoreApplication>
@@ -9,14 +9,15 @@
 #include <QThread>
 #include <QtGlobal>
 
+#include <atomic>
 #include <cstdlib>
 
 #include <unistd.h>
 
 namespace {
 
-QtMessageHandler gSay = nullptr; // the handler that says the line
-bool gXLost = false;
+std::atomic<bool> gOn{false};
+std::atomic<bool> gXLost{false};
 
 // Qt's Wayland lines before its _exit: "The Wayland connection broke. Did the
 // Wayland compositor die?", the same "broke during blocking read event", and
@@ -35,12 +36,15 @@ bool OnGuiThread() {
   return app && QThread::currentThread() == app->thread();
 }
 
-void SayAndEnd(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  gSay(type, context, message);
+} // namespace
+
+void ActOnDisplayLoss(const QString& message) {
+  if (!gOn.load())
+    return;
   // The X11 plugin's line: "The X11 connection broke (error N). Did the X11
   // server die?"; the plugin itself ends what it ends.
   if (message.startsWith(QLatin1String("The X11 connection broke")))
-    gXLost = true;
+    gXLost.store(true);
   if (!EndsTheProcess(message))
     return;
   if (OnGuiThread())
@@ -48,13 +52,10 @@ void SayAndEnd(QtMsgType type, const QMessageLogContext& context, const QString&
   _exit(EXIT_FAILURE);
 }
 
-} // namespace
-
 void EndOnLostDisplayConnection() {
-  if (!gSay)
-    gSay = qInstallMessageHandler(SayAndEnd);
+  gOn.store(true);
 }
 
 bool XConnectionLost() {
-  return gXLost;
+  return gXLost.load();
 }

@@ -2,6 +2,8 @@
 // The connection to the display server found broken by the toolkit.
 #pragma once
 
+class QString;
+
 // When its connection to the compositor breaks (the compositor died, the
 // user logged out), Qt's Wayland plugin says one line and ends the process
 // with _exit(): no exit handlers run, and the status is 1 with Qt 6.4 but
@@ -22,3 +24,8 @@ void EndOnLostDisplayConnection();
 // before the main loop ends that dialog as if it were cancelled, and the
 // status is lost unless the program asks here.
 bool XConnectionLost();
+
+// The step of ToolkitMessages.h's handler, once the message is said: ends
+// the process or notes the loss, as above, once EndOnLostDisplayConnection
+// has switched it on.
+void ActOnDisplayLoss(const QString& message);

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A message handler in front of Qt's own.
+// The one message handler in front of Qt's own, and its steps in order.
 #include "ToolkitMessages.h"
 
+#include "DisplayLoss.h"
 #include "OneLine.h"
+#include "ToolkitStart.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -36,9 +38,20 @@ void SayOnce(QtMsgType type, const QMessageLogContext& context, const QString& m
   gQtHandler(type, context, line);
 }
 
+void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (HeldWhileStarting(type, context, message))
+    return;
+  SayToolkitMessage(type, context, message);
+}
+
 } // namespace
 
 void SayToolkitMessagesOnce() {
   if (!gQtHandler)
-    gQtHandler = qInstallMessageHandler(SayOnce);
+    gQtHandler = qInstallMessageHandler(Handle);
+}
+
+void SayToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  SayOnce(type, context, message);
+  ActOnDisplayLoss(message);
 }

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A message handler, in front of the one before it, that holds the toolkit's
-// messages while it starts and answers its failure to find a display.
+// The step of the toolkit's message handler that holds its messages while it
+// starts and answers its failure to find a display.
 #include "ToolkitStart.h"
 
 #include "ProgramIdentity.h"
+#include "ToolkitMessages.h"
 
 #include <QByteArray>
 #include <QString>
@@ -16,8 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-QtMessageHandler gSay = nullptr; // the handler that says a line
 
 struct HeldMessage {
   QtMsgType Type;
@@ -38,7 +37,7 @@ void SayHeld(const HeldMessage& m) {
   const QMessageLogContext context(m.File.isNull() ? nullptr : m.File.constData(), m.Line,
                                    m.Function.isNull() ? nullptr : m.Function.constData(),
                                    m.Category.isNull() ? nullptr : m.Category.constData());
-  gSay(m.Type, context, m.Text);
+  SayToolkitMessage(m.Type, context, m.Text);
 }
 
 // "DISPLAY=':987'" or "DISPLAY not set".
@@ -66,35 +65,31 @@ bool NoPlatform(QtMsgType type, const QString& text) {
   return type == QtFatalMsg && text.contains(QLatin1String("no Qt platform plugin could be"));
 }
 
-void HoldOrSay(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-  std::unique_lock lock(gHeld->mutex);
-  if (!gHeld->starting) {
-    lock.unlock();
-    gSay(type, context, text);
-    return;
-  }
+} // namespace
+
+bool HeldWhileStarting(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  const std::lock_guard lock(gHeld->mutex);
+  if (!gHeld->starting)
+    return false;
   if (NoPlatform(type, text)) {
-    gSay(QtCriticalMsg, QMessageLogContext(), NoDisplayLine());
+    SayToolkitMessage(QtCriticalMsg, QMessageLogContext(), NoDisplayLine());
     // Inside the toolkit's start: nothing may be torn down, and nothing needs to be.
     _exit(EXIT_FAILURE);
   }
   gHeld->messages.push_back({type, QByteArray(context.file), QByteArray(context.function),
                              QByteArray(context.category), context.line, text});
   if (type != QtFatalMsg)
-    return;
+    return true;
   // Another failure: said as the toolkit said it, before it ends the process.
   for (const HeldMessage& m : gHeld->messages)
     SayHeld(m);
   gHeld->messages.clear();
+  return true;
 }
-
-} // namespace
 
 void HoldToolkitMessagesWhileStarting() {
   const std::lock_guard lock(gHeld->mutex);
   gHeld->starting = true;
-  if (!gSay)
-    gSay = qInstallMessageHandler(HoldOrSay);
 }
 
 void ToolkitStarted() {

@@ -2,6 +2,8 @@
 // The toolkit's start when there is no display to open windows on.
 #pragma once
 
+#include <QtGlobal>
+
 // With no display named (DISPLAY and WAYLAND_DISPLAY unset), or one that
 // refuses the connection, Qt says a few notes, some misleading (a package to
 // install, a reinstall that "may fix this"), and aborts: status 134 and a core
@@ -14,3 +16,7 @@ void HoldToolkitMessagesWhileStarting();
 
 // The toolkit has started: what it said meanwhile is said now, in order.
 void ToolkitStarted();
+
+// The step of ToolkitMessages.h's handler: true when the message is held
+// (or the process ended for want of a display); false once started.
+bool HeldWhileStarting(QtMsgType type, const QMessageLogContext& context, const QString& text);
