@@ -2,7 +2,7 @@
 // The player's command line, answered before anything else starts: run with
 // no display at all and a sound server address where only the test listens,
 // so an answer that opened a window or reached the sound server shows.
-#include "Bytes.h"
+#include "Command.h"
 #include "Scratch.h"
 
 #include <gtest/gtest.h>
@@ -11,22 +11,11 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace {
-
-struct Outcome {
-  int Status = -1; // the exit status; -1 when ended by a signal
-  std::string Out;
-  std::string Err;
-};
 
 // A socket the player would reach as its sound server (PULSE_SERVER).
 class Listener {
@@ -62,48 +51,17 @@ protected:
   PlayerCommandLine() : FServer(FDir.File("pulse")) {}
 
   // Runs the player with args and the environment of a session with no
-  // display (plus extra, NAME=VALUE each); standard output goes to out.
-  Outcome Run(const std::vector<std::string>& args, const std::vector<std::string>& extra = {},
-              const std::string& out = "") {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      const std::string entry = *e;
-      if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("WAYLAND_DISPLAY=", 0) != 0 &&
-          entry.rfind("PULSE_SERVER=", 0) != 0 && entry.rfind("QT_QPA_PLATFORM=", 0) != 0)
-        env.push_back(entry);
-    }
-    env.push_back("PULSE_SERVER=unix:" + FDir.File("pulse"));
-    env.insert(env.end(), extra.begin(), extra.end());
-    std::vector<std::string> argv{SPECTRUM};
-    argv.insert(argv.end(), args.begin(), args.end());
-
-    const std::string outPath = out.empty() ? FDir.File("out.txt") : out;
-    const std::string errPath = FDir.File("err.txt");
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&files, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    const auto pointers = [](std::vector<std::string>& strings) {
-      std::vector<char*> p;
-      for (auto& s : strings)
-        p.push_back(s.data());
-      p.push_back(nullptr);
-      return p;
-    };
-    std::vector<char*> argvP = pointers(argv), envP = pointers(env);
-    pid_t pid = -1;
-    const int spawned =
-        posix_spawn(&pid, argv[0].c_str(), &files, nullptr, argvP.data(), envP.data());
-    posix_spawn_file_actions_destroy(&files);
-    if (spawned != 0)
-      throw std::runtime_error("cannot start " + argv[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out.empty() ? ReadText(outPath) : "",
-            ReadText(errPath)};
+  // display (plus extra, NAME=VALUE each); standard output goes to out, or is
+  // captured.
+  ProgramRun Run(const std::vector<std::string>& args, const std::vector<std::string>& extra = {},
+                 const std::string& out = "") {
+    Program player{.Args = {SPECTRUM},
+                   .Unset = {"DISPLAY", "WAYLAND_DISPLAY", "PULSE_SERVER", "QT_QPA_PLATFORM"},
+                   .Set = {"PULSE_SERVER=unix:" + FDir.File("pulse")},
+                   .StdoutFile = out};
+    player.Args.insert(player.Args.end(), args.begin(), args.end());
+    player.Set.insert(player.Set.end(), extra.begin(), extra.end());
+    return RunProgram(player);
   }
 
   ScratchDir FDir;
@@ -126,7 +84,7 @@ TEST_F(PlayerCommandLine, HelpAndVersionGoToStandardOutput) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Args.back());
-    const Outcome run = Run(c.Args);
+    const ProgramRun run = Run(c.Args);
     EXPECT_EQ(run.Status, 0);
     EXPECT_EQ(FirstLine(run.Out), c.FirstLine) << run.Out;
     EXPECT_EQ(run.Err, "");
@@ -155,7 +113,7 @@ TEST_F(PlayerCommandLine, BadArgumentsGiveOneLineAndTheUsageAndStatusTwo) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Line);
-    const Outcome run = Run(c.Args);
+    const ProgramRun run = Run(c.Args);
     EXPECT_EQ(run.Status, 2);
     EXPECT_EQ(run.Out, "");
     EXPECT_EQ(run.Err, c.Line + "\nusage: spectrum [--] [FILE]\n"
@@ -167,7 +125,7 @@ TEST_F(PlayerCommandLine, BadArgumentsGiveOneLineAndTheUsageAndStatusTwo) {
 TEST_F(PlayerCommandLine, AnAnswerThatCannotBeWrittenIsStatusOne) {
   for (const char* option : {"--help", "--version"}) {
     SCOPED_TRACE(option);
-    const Outcome run = Run({option}, {}, "/dev/full");
+    const ProgramRun run = Run({option}, {}, "/dev/full");
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Err, "spectrum: standard output: No space left on device\n");
   }
@@ -203,7 +161,7 @@ TEST_F(PlayerCommandLine, NoDisplayIsOneLineAndStatusOne) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Line);
-    const Outcome run = Run(c.Args, c.Env);
+    const ProgramRun run = Run(c.Args, c.Env);
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Out, "");
     EXPECT_EQ(run.Err, c.Line + "\n");

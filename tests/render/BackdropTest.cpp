@@ -104,7 +104,7 @@ Bytes WithFlacPicture(Bytes flac, const Bytes& picture) {
 
 QImage FirstFrame(const ScratchDir& dir, const std::string& args) {
   std::filesystem::remove_all(dir.File("fr"));
-  const RenderOutcome run = RenderIn(dir, "--frames fr --seconds 0 --canvas 320x240 " + args);
+  const ProgramRun run = RenderIn(dir, "--frames fr --seconds 0 --canvas 320x240 " + args);
   EXPECT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(run.Err, "");
   return QImage(QString::fromStdString(FramePath(dir.File("fr"), 0)))

@@ -27,17 +27,25 @@ bool NearAClick(std::size_t index, long leadIn) {
   return tick >= 0 && (phase <= 3 || phase == kTicksPerSecond - 1);
 }
 
+// Ten minutes of clicks take a while, in a sanitizer build above all: each
+// run may take the case's whole time.
+ProgramRun LongRender(const ScratchDir& dir, const std::string& args) {
+  Program render = RenderProgram(dir, args);
+  render.Timeout = std::chrono::seconds(900);
+  return RunProgram(render);
+}
+
 TEST(ClickSyncLong, TenMinutesStayInSyncInEveryFormat) {
   ScratchDir dir;
   WriteClicks(dir.File("clicks.wav"), kSeconds);
-  ASSERT_EQ(RenderIn(dir, "--frames ref clicks.wav").Status, 0);
+  ASSERT_EQ(LongRender(dir, "--frames ref clicks.wav").Status, 0);
   const struct {
     std::string Name;
     long LeadIn;
   } cases[] = {{"v.mp4", 1}, {"v.webm", 0}, {"v.mkv", 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    const RenderOutcome run = RenderIn(dir, "--video " + c.Name + " clicks.wav");
+    const ProgramRun run = LongRender(dir, "--video " + c.Name + " clicks.wav");
     ASSERT_EQ(run.Status, 0) << run.Err;
     const DecodedVideo video = DecodeVideo(
         dir.File(c.Name), [&c](std::size_t index) { return NearAClick(index, c.LeadIn); });

@@ -52,7 +52,7 @@ TEST(ClickSync, EachClickIsHeardWithItsTicksPictureInEveryFormat) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     std::filesystem::remove_all(dir.File("ref"));
-    const RenderOutcome run = RenderIn(dir, "--frames ref --video " + c.Name + " clicks.wav");
+    const ProgramRun run = RenderIn(dir, "--frames ref --video " + c.Name + " clicks.wav");
     ASSERT_EQ(run.Status, 0) << run.Err;
     const DecodedVideo video = DecodeVideo(dir.File(c.Name));
     ASSERT_EQ(video.Error, "");
@@ -93,7 +93,7 @@ TEST(ClickSync, EveryPresetIsAnUploadableMp4) {
                {"720p", 1280, 720}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Preset);
-    const RenderOutcome run =
+    const ProgramRun run =
         RenderIn(dir, std::string("--video v.mp4 --seconds 1 --title '' --canvas ") + c.Preset +
                           " clicks.wav");
     ASSERT_EQ(run.Status, 0) << run.Err;

@@ -11,6 +11,7 @@
 #include "EncodedSound.h"
 #include "FrameName.h"
 #include "HostileFiles.h"
+#include "RenderRun.h"
 #include "Scratch.h"
 
 #include <QBuffer>
@@ -100,19 +101,11 @@ std::string Unshare() {
 // Whether this process may mount a tmpfs in a mount namespace of its own.
 bool CanMountTmpfs(std::string& why) {
   ScratchDir dir;
-  const std::string command = Unshare() + "mount -t tmpfs -o size=4k tmpfs " +
-                              ShellQuoted(dir.Path().string()) + " 2>" +
-                              ShellQuoted(dir.File("err"));
-  if (std::system(command.c_str()) == 0)
-    return true;
-  why = ReadText(dir.File("err"));
-  return false;
+  const ProgramRun run = RunProgram({.Args = {MOUNT_NAMESPACE, "mount", "-t", "tmpfs", "-o",
+                                              "size=4k", "tmpfs", dir.Path().string()}});
+  why = run.Err;
+  return run.Status == 0;
 }
-
-struct Outcome {
-  int Status = -1;
-  std::string Out, Err;
-};
 
 enum class Disk {
   Plain,     // the scratch folder as it is
@@ -122,23 +115,26 @@ enum class Disk {
   FullStdout // standard output is /dev/full
 };
 
-// Runs the renderer in dir with args (shell words).
-Outcome RenderIn(const ScratchDir& dir, const std::string& args, Disk disk) {
-  const std::string out = dir.Path().string() + ".out", err = dir.Path().string() + ".err";
-  std::string command = "cd " + ShellQuoted(dir.Path().string()) + " && ";
+// Runs the renderer in dir with args (shell words) on the disk asked for.
+// Its standard output is a file beside dir, as a shell's > makes it (what
+// --levels /dev/stdout leads to).
+ProgramRun RenderIn(const ScratchDir& dir, const std::string& args, Disk disk) {
+  std::string prefix;
   if (disk == Disk::Small || disk == Disk::ReadOnly)
-    command += Unshare() + "sh -c 'mount -t tmpfs -o " + (disk == Disk::ReadOnly ? "ro," : "") +
-               "size=16k tmpfs small || exit 99; \"$0\" \"$@\"; s=$?; "
-               "cp -a small/. after/; exit $s' ";
+    prefix = Unshare() + "sh -c 'mount -t tmpfs -o " + (disk == Disk::ReadOnly ? "ro," : "") +
+             "size=16k tmpfs small || exit 99; \"$0\" \"$@\"; s=$?; "
+             "cp -a small/. after/; exit $s' ";
   if (disk == Disk::FileLimit)
-    command += "prlimit --fsize=20000 ";
-  command += ShellQuoted(SPECTRUM_RENDER) + " " + args + " 2>" + ShellQuoted(err) + " >" +
-             (disk == Disk::FullStdout ? std::string("/dev/full") : ShellQuoted(out));
-  const int status = std::system(command.c_str());
-  Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(out), ReadText(err)};
-  fs::remove(out);
-  fs::remove(err);
-  return outcome;
+    prefix = "prlimit --fsize=20000 ";
+  Program render = RenderProgram(dir, args, prefix);
+  const std::string out = dir.Path().string() + ".out";
+  render.StdoutFile = disk == Disk::FullStdout ? "/dev/full" : out;
+  ProgramRun run = RunProgram(render);
+  if (disk != Disk::FullStdout) {
+    run.Out = ReadText(out);
+    fs::remove(out);
+  }
+  return run;
 }
 
 long CsvRows(const std::string& path) {
@@ -416,7 +412,7 @@ TEST(SpectrumRenderHostile, RefusesBadArgumentsAndNeverLosesOutputOrInput) {
     ScratchDir dir;
     MakeFixture(dir);
     const auto before = Snapshot(dir.Path());
-    const Outcome run = RenderIn(dir, c.Args, c.Where);
+    const ProgramRun run = RenderIn(dir, c.Args, c.Where);
 
     EXPECT_EQ(run.Status, c.Status) << run.Err;
     for (const std::string& text : c.Out)
@@ -533,7 +529,7 @@ TEST(SpectrumRenderHostile, RendersAllTheSoundAFileHolds) {
     ++rows;
     ScratchDir dir;
     WriteBytes(dir.File(file.name), file.bytes);
-    const Outcome run = RenderIn(dir, "--levels l.csv " + ShellQuoted(file.name), Disk::Plain);
+    const ProgramRun run = RenderIn(dir, "--levels l.csv " + ShellQuoted(file.name), Disk::Plain);
     EXPECT_EQ(run.Status, 0) << run.Err;
     if (file.skipsDamage) {
       EXPECT_EQ(run.Err, "spectrum-render: " + file.name +

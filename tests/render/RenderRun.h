@@ -2,16 +2,16 @@
 // spectrum-render run in a scratch folder as a user runs it from a shell.
 #pragma once
 
+#include "Command.h"
 #include "Scratch.h"
 
 #include <string>
 
-struct RenderOutcome {
-  int Status = -1;
-  std::string Err;
-};
+// The renderer run by /bin/sh in dir with args (shell words), after prefix
+// (shell words of a command that runs it, such as prlimit), given the ctest
+// case's time less a little so a hang is reported with what it said.
+Program RenderProgram(const ScratchDir& dir, const std::string& args,
+                      const std::string& prefix = "");
 
-// Runs the renderer in dir with args (shell words), after prefix (a command
-// that runs it, such as timeout); standard output is dropped.
-RenderOutcome RenderIn(const ScratchDir& dir, const std::string& args,
-                       const std::string& prefix = "");
+// Runs RenderProgram(dir, args).
+ProgramRun RenderIn(const ScratchDir& dir, const std::string& args);

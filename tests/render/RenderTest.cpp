@@ -5,6 +5,7 @@
 #include "Command.h"
 #include "EncodedSound.h"
 #include "FrameName.h"
+#include "RenderRun.h"
 #include "Scratch.h"
 
 #include <QImage>
@@ -14,7 +15,6 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <sstream>
-#include <sys/wait.h>
 
 namespace {
 
@@ -22,19 +22,6 @@ constexpr long kTickFrames = 1764;
 constexpr long kWindowFrames = 2048;
 constexpr int kBand = 4;                            // bins 25..35
 constexpr double kToneHz = 30.0 * 44100.0 / 2048.0; // centred on bin 30
-
-struct Outcome {
-  int Status = -1;
-  std::string Err;
-};
-
-Outcome Render(const ScratchDir& dir, const std::string& args) {
-  const std::string err = dir.File("stderr.txt");
-  const std::string command =
-      ShellQuoted(SPECTRUM_RENDER) + " " + args + " >/dev/null 2>" + ShellQuoted(err);
-  const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(err)};
-}
 
 std::vector<std::vector<std::string>> ReadCsv(const std::string& path) {
   std::vector<std::vector<std::string>> rows;
@@ -84,9 +71,9 @@ TEST(SpectrumRender, LevelsAndFramesShowTheTonesBand) {
     WriteSound(audio, {c.Format, c.Rate, c.Channels}, c.Frames, [&](long i, int) {
       return static_cast<float>(0.5 * std::sin(2 * M_PI * kToneHz * i / c.Rate));
     });
-    const Outcome run =
-        Render(dir, "--levels " + ShellQuoted(dir.File("levels.csv")) + " --frames " +
-                        ShellQuoted(dir.File("frames")) + " " + ShellQuoted(audio));
+    const ProgramRun run =
+        RenderIn(dir, "--levels " + ShellQuoted(dir.File("levels.csv")) + " --frames " +
+                          ShellQuoted(dir.File("frames")) + " " + ShellQuoted(audio));
     ASSERT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Err, "");
 
@@ -144,8 +131,9 @@ TEST(SpectrumRender, SecondsKeepsTicksUpToThatTime) {
              [](long, int) { return 0.0f; });
   for (const auto& [seconds, rows] : {std::pair{"0.2", 6}, {"0", 1}, {"0.039", 1}, {"100", 78}}) {
     SCOPED_TRACE(seconds);
-    const Outcome run = Render(dir, "--seconds " + std::string(seconds) + " --levels " +
-                                        ShellQuoted(dir.File("l.csv")) + " " + ShellQuoted(audio));
+    const ProgramRun run =
+        RenderIn(dir, "--seconds " + std::string(seconds) + " --levels " +
+                          ShellQuoted(dir.File("l.csv")) + " " + ShellQuoted(audio));
     ASSERT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(static_cast<int>(ReadCsv(dir.File("l.csv")).size()) - 1, rows);
   }
@@ -173,7 +161,7 @@ TEST(SpectrumRender, UnplayableFileGivesOneLineAndExitOne) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Args);
-    const Outcome run = Render(dir, c.Args);
+    const ProgramRun run = RenderIn(dir, c.Args);
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
     EXPECT_NE(run.Err.find(c.Named), std::string::npos) << run.Err;

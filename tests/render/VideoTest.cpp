@@ -23,7 +23,6 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -77,7 +76,7 @@ protected:
                  return on ? static_cast<float>(0.5 * std::sin(2 * M_PI * kToneHz * i / 44100.0))
                            : 0.0f;
                });
-    const RenderOutcome run = RenderIn(dir, "--frames ref --levels ref.csv tone.wav");
+    const ProgramRun run = RenderIn(dir, "--frames ref --levels ref.csv tone.wav");
     ASSERT_EQ(run.Status, 0) << run.Err;
     for (long i = 0; i < kTicks; ++i) {
       reference.emplace_back(QString::fromStdString(FrameName(dir.File("ref"), i)));
@@ -126,7 +125,7 @@ TEST_F(VideoOutput, MkvHoldsTheScaledFramesAndTheSoundExactly) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Args);
-    const RenderOutcome run = RenderIn(dir, "--video v.mkv " + c.Args + " tone.wav");
+    const ProgramRun run = RenderIn(dir, "--video v.mkv " + c.Args + " tone.wav");
     ASSERT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Err, "");
     const DecodedVideo video = DecodeVideo(dir.File("v.mkv"));
@@ -194,7 +193,7 @@ TEST_F(VideoOutput, ACanvasHoldsTheMeterCentredAtAWholeScale) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Args);
     std::filesystem::remove_all(dir.File("canvas"));
-    const RenderOutcome run =
+    const ProgramRun run =
         RenderIn(dir, "--video v.mkv --frames canvas --seconds 0.6 " + c.Args + " tone.wav");
     ASSERT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Err, "");
@@ -237,7 +236,7 @@ TEST_F(VideoOutput, LossyFormatsKeepEveryLedsColourInSync) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name + " " + c.Args);
-    const RenderOutcome run = RenderIn(dir, "--video " + c.Name + " " + c.Args + " tone.wav");
+    const ProgramRun run = RenderIn(dir, "--video " + c.Name + " " + c.Args + " tone.wav");
     ASSERT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Err, "");
     const DecodedVideo video = DecodeVideo(dir.File(c.Name));
@@ -293,7 +292,7 @@ TEST_F(VideoOutput, EveryFormatIsTheSameBytesEveryRun) {
     SCOPED_TRACE(name);
     std::string first;
     for (int run = 0; run < 2; ++run) {
-      const RenderOutcome rendered = RenderIn(dir, "--video " + name + " tone.wav");
+      const ProgramRun rendered = RenderIn(dir, "--video " + name + " tone.wav");
       ASSERT_EQ(rendered.Status, 0) << rendered.Err;
       const std::string bytes = ReadText(dir.File(name));
       ASSERT_FALSE(bytes.empty());
@@ -316,7 +315,9 @@ TEST_F(VideoOutput, APipeGetsTheWholeVideoAsItIsWritten) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::string bytes;
     std::thread reader([&] { bytes = ReadText(fifo); });
-    const RenderOutcome run = RenderIn(dir, "--video " + name + " tone.wav", "timeout 30 ");
+    Program render = RenderProgram(dir, "--video " + name + " tone.wav");
+    render.Timeout = std::chrono::seconds(30);
+    const ProgramRun run = RunProgram(render);
     // A reader still waiting for a writer (the renderer never opened the
     // pipe) is let go.
     const int unblock = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
@@ -360,12 +361,13 @@ TEST(VideoProgress, OneLineOnATerminalClearedAtTheEnd) {
                c.Seconds * c.Rate, [](long i, int) {
                  return static_cast<float>(0.3 * std::sin(0.05 * static_cast<double>(i)));
                });
-    const std::string command = "cd " + ShellQuoted(dir.Path().string()) + " && script -qec \"" +
-                                ShellQuoted(SPECTRUM_RENDER) + " " + c.Output +
-                                " long.wav\" /dev/null >" + ShellQuoted(dir.File("tty.txt"));
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadText(dir.File("tty.txt"));
-    const std::string tty = ReadText(dir.File("tty.txt"));
+    const ProgramRun run = RunProgram(
+        {.Args = {"script", "-qec", ShellQuoted(SPECTRUM_RENDER) + " " + c.Output + " long.wav",
+                  "/dev/null"},
+         .Dir = dir.Path(),
+         .Timeout = std::chrono::seconds(110)});
+    ASSERT_EQ(run.Status, 0) << run.Out << run.Err;
+    const std::string& tty = run.Out;
     EXPECT_NE(tty.find("%  tick "), std::string::npos) << tty;
     EXPECT_NE(tty.find(" of " + std::to_string(c.Ticks) + "  "), std::string::npos)
         << "the tick count estimated: " << tty;

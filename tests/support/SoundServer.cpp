@@ -6,14 +6,11 @@
 #include "Command.h"
 #include "Watchdog.h"
 
-#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <stdexcept>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -21,8 +18,6 @@
 #ifndef SUPPORT_DIR
 #error "SUPPORT_DIR must name tests/support"
 #endif
-
-extern char** environ;
 
 namespace {
 
@@ -37,53 +32,22 @@ Scripts ScriptsOf(ServerKind kind) {
   return {"pulse-start.sh", "pulse-stop.sh"};
 }
 
-struct ScriptResult {
-  int status = -1; // exit status, or -1 when it did not exit normally
-  std::string out; // its standard output
-};
-
 // Runs the support script with the state folder as its argument, and
-// E2E_SINK_ARGS set to sinkArgs when there are any. The environment is built
-// before the fork: the child only calls exec.
-ScriptResult RunScript(const char* script, const std::string& dir,
-                       const std::optional<std::string>& sinkArgs) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "E2E_SINK_ARGS=", 14) != 0)
-      env.emplace_back(*e);
+// E2E_SINK_ARGS set to sinkArgs when there are any; what it says on standard
+// error is passed on. Status -1 when it could not be started.
+ProgramRun RunScript(const char* script, const std::string& dir,
+                     const std::optional<std::string>& sinkArgs) {
+  Program run{.Args = {"/bin/bash", std::string(SUPPORT_DIR) + "/" + script, dir},
+              .Unset = {"E2E_SINK_ARGS"}};
   if (sinkArgs)
-    env.push_back("E2E_SINK_ARGS=" + *sinkArgs);
-  std::vector<char*> envp;
-  for (std::string& e : env)
-    envp.push_back(e.data());
-  envp.push_back(nullptr);
-  const std::string path = std::string(SUPPORT_DIR) + "/" + script;
-  char* const argv[] = {const_cast<char*>("bash"), const_cast<char*>(path.c_str()),
-                        const_cast<char*>(dir.c_str()), nullptr};
-
-  int out[2];
-  if (::pipe2(out, O_CLOEXEC) != 0)
+    run.Set.push_back("E2E_SINK_ARGS=" + *sinkArgs);
+  try {
+    ProgramRun result = RunProgram(run);
+    std::fputs(result.Err.c_str(), stderr);
+    return result;
+  } catch (const std::exception&) {
     return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(out[1], 1);
-    ::execve("/bin/bash", argv, envp.data());
-    ::_exit(127);
   }
-  ::close(out[1]);
-  ScriptResult result;
-  char buf[512];
-  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) != 0;) {
-    if (n > 0)
-      result.out.append(buf, static_cast<std::size_t>(n));
-    else if (errno != EINTR)
-      break;
-  }
-  ::close(out[0]);
-  int status = 0;
-  if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-    result.status = WEXITSTATUS(status);
-  return result;
 }
 
 // True while pid runs; a zombie counts as gone. The server is not our child
@@ -133,16 +97,16 @@ void SoundServer::Start() {
   // Whatever is left of an earlier start (a killed server's companions, its
   // PID files) goes first.
   Stop();
-  const ScriptResult started = RunScript(ScriptsOf(FKind).start, FDir.Path().string(), FSinkArgs);
+  const ProgramRun started = RunScript(ScriptsOf(FKind).start, FDir.Path().string(), FSinkArgs);
   const std::string key = "PULSE_SERVER=";
-  const std::size_t at = started.out.rfind(key);
+  const std::size_t at = started.Out.rfind(key);
   FPid = ServingPid(FKind, FDir.Path());
-  if (started.status != 0 || at == std::string::npos || FPid <= 0) {
+  if (started.Status != 0 || at == std::string::npos || FPid <= 0) {
     Stop();
     throw std::runtime_error(std::string("the private sound server did not start (") +
                              ScriptsOf(FKind).start + " " + FDir.Path().string() + ")");
   }
-  std::string address = started.out.substr(at + key.size());
+  std::string address = started.Out.substr(at + key.size());
   while (!address.empty() && (address.back() == '\n' || address.back() == '\r'))
     address.pop_back();
   if (!FAddress.empty() && address != FAddress)
