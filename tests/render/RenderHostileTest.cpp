@@ -13,6 +13,7 @@
 #include "HostileFiles.h"
 #include "RenderRun.h"
 #include "Scratch.h"
+#include "TestName.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -184,19 +185,27 @@ void ExpectNoControls(const std::string& text) {
   }
 }
 
-TEST(SpectrumRenderHostile, RefusesBadArgumentsAndNeverLosesOutputOrInput) {
+const std::string kFull = "No space left on device";
+
+// One run of the renderer with its arguments, and what it must do.
+struct ArgumentsCase {
+  std::string Args;
+  int Status;
+  std::vector<std::string> Out; // each found on standard output
+  std::string Err;              // found on standard error ("": it stays empty)
+  Disk Where = Disk::Plain;
+  long Rows = -1;         // rows of l.csv after the run, kNoCsv, or -1
+  bool Unchanged = false; // the folder is as it was (always so for status 2)
+  long OutRows = -1;      // CSV rows on standard output, or -1
+};
+
+void PrintTo(const ArgumentsCase& c, std::ostream* os) {
+  *os << c.Args;
+}
+
+std::vector<ArgumentsCase> ArgumentsCases() {
   const std::string range = "from 0 to 1000000000";
-  const std::string full = "No space left on device";
-  const struct {
-    std::string Args;
-    int Status;
-    std::vector<std::string> Out; // each found on standard output
-    std::string Err;              // found on standard error ("": it stays empty)
-    Disk Where = Disk::Plain;
-    long Rows = -1;         // rows of l.csv after the run, kNoCsv, or -1
-    bool Unchanged = false; // the folder is as it was (always so for status 2)
-    long OutRows = -1;      // CSV rows on standard output, or -1
-  } cases[] = {
+  return {
       // Options.
       {"--version", 0, {"spectrum-render " SPECTRUM_VERSION "\n"}, ""},
       {"--help",
@@ -205,7 +214,7 @@ TEST(SpectrumRenderHostile, RefusesBadArgumentsAndNeverLosesOutputOrInput) {
         "--title", "--seconds", "--version", "--help", "--  "},
        ""},
       {"-h --bogus", 0, {"usage:"}, ""},
-      {"--help", 1, {}, "standard output: " + full, Disk::FullStdout},
+      {"--help", 1, {}, "standard output: " + kFull, Disk::FullStdout},
       {"--levels l.csv -- -dash.wav", 0, {}, "", Disk::Plain, kToneTicks},
       {"", 2, {}, "no AUDIOFILE"},
       {"tone.wav", 2, {}, "nothing to write: give --levels, --frames or --video\n"},
@@ -252,7 +261,7 @@ TEST(SpectrumRenderHostile, RefusesBadArgumentsAndNeverLosesOutputOrInput) {
        -1,
        true,
        kToneTicks},
-      {"--levels - tone.wav", 1, {}, "standard output: " + full, Disk::FullStdout, -1, true},
+      {"--levels - tone.wav", 1, {}, "standard output: " + kFull, Disk::FullStdout, -1, true},
       // So is a name for it; the file it leads to gets the rows.
       {"--levels /dev/stdout tone.wav", 0, {}, "", Disk::Plain, -1, true, kToneTicks},
       // A frames folder that holds frames already is refused; other files do not count.
@@ -270,9 +279,9 @@ TEST(SpectrumRenderHostile, RefusesBadArgumentsAndNeverLosesOutputOrInput) {
       {"--levels new/frame_00000.png --frames new tone.wav", 2, {}, "is one of the --frames files"},
       {"--levels f --frames f tone.wav", 2, {}, "is the --frames folder"},
       // Outputs that cannot be written.
-      {"--levels /dev/full tone.wav", 1, {}, "/dev/full: " + full},
+      {"--levels /dev/full tone.wav", 1, {}, "/dev/full: " + kFull},
       // A CSV is whole or absent, and an earlier one stays as it was.
-      {"--levels small/l.csv long.wav", 1, {}, "small/l.csv: " + full, Disk::Small, -1, true},
+      {"--levels small/l.csv long.wav", 1, {}, "small/l.csv: " + kFull, Disk::Small, -1, true},
       {"--levels l.csv long.wav", 1, {}, "l.csv: File too large", Disk::FileLimit, -1, true},
       {"--levels old.csv long.wav", 1, {}, "old.csv: File too large", Disk::FileLimit, -1, true},
       // A symlink stays one: the CSV it leads to is replaced, or made where the
@@ -283,7 +292,7 @@ TEST(SpectrumRenderHostile, RefusesBadArgumentsAndNeverLosesOutputOrInput) {
       {"--video dangling.mkv --seconds 0.2 tone.wav", 0, {}, ""},
       {"--levels nowhere.csv tone.wav", 1, {}, "nowhere.csv: No such file or directory"},
       {"--frames small/f tone.wav", 1, {}, "small/f/frame_000", Disk::Small},
-      {"--levels l.csv --frames small tone.wav", 1, {}, full, Disk::Small, kNoCsv},
+      {"--levels l.csv --frames small tone.wav", 1, {}, kFull, Disk::Small, kNoCsv},
       // The video's extension chooses its format; any other is refused.
       {"--video v.avi tone.wav", 2, {}, ".mp4 (H.264 + AAC), .webm (VP9 + Opus) or .mkv"},
       {"--video v.mp4.part tone.wav", 2, {}, "--video needs a file name ending in .mp4"},
@@ -366,12 +375,12 @@ TEST(SpectrumRenderHostile, RefusesBadArgumentsAndNeverLosesOutputOrInput) {
        true},
       {"--video v.mkv long.wav", 1, {}, "File too large", Disk::FileLimit, -1, true},
       {"--video old.mkv long.wav", 1, {}, "File too large", Disk::FileLimit, -1, true},
-      {"--levels l.csv --video small/v.mkv long.wav", 1, {}, full, Disk::Small, kNoCsv},
+      {"--levels l.csv --video small/v.mkv long.wav", 1, {}, kFull, Disk::Small, kNoCsv},
       // An .mp4 needs room for itself twice: its fragments fit, their copy does not.
       {"--video small/v.mp4 --seconds 0.2 tone.wav",
        1,
        {},
-       "small/v.mp4: cannot finish the video: " + full,
+       "small/v.mp4: cannot finish the video: " + kFull,
        Disk::Small,
        -1,
        true},
@@ -399,79 +408,107 @@ TEST(SpectrumRenderHostile, RefusesBadArgumentsAndNeverLosesOutputOrInput) {
       // Input that cannot be decoded: no video is begun.
       {"--video v.mp4 other/notes.txt", 1, {}, "other/notes.txt: ", Disk::Plain, -1, true},
   };
-
-  std::string noTmpfs;
-  const bool tmpfs = CanMountTmpfs(noTmpfs);
-  int skipped = 0;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Args);
-    if ((c.Where == Disk::Small || c.Where == Disk::ReadOnly) && !tmpfs) {
-      ++skipped;
-      continue;
-    }
-    ScratchDir dir;
-    MakeFixture(dir);
-    const auto before = Snapshot(dir.Path());
-    const ProgramRun run = RenderIn(dir, c.Args, c.Where);
-
-    EXPECT_EQ(run.Status, c.Status) << run.Err;
-    for (const std::string& text : c.Out)
-      EXPECT_NE(run.Out.find(text), std::string::npos) << text << " not in:\n" << run.Out;
-    if (c.Err.empty()) {
-      EXPECT_EQ(run.Err, "");
-    } else {
-      EXPECT_NE(run.Err.find(c.Err), std::string::npos) << run.Err;
-    }
-    ExpectNoControls(run.Err);
-    if (c.Status != 0) {
-      EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), c.Status) << run.Err;
-    }
-    if (c.Status == 1) {
-      if (c.Where == Disk::Small) {
-        EXPECT_NE(run.Err.find(full), std::string::npos) << run.Err;
-      }
-    }
-    const auto after = Snapshot(dir.Path());
-    if (c.Status == 2) {
-      EXPECT_NE(run.Err.find("usage: spectrum-render"), std::string::npos) << run.Err;
-      EXPECT_EQ(after, before) << "bad arguments changed the folder";
-    }
-    if (c.Unchanged) {
-      EXPECT_EQ(after, before) << "the run changed the folder";
-    }
-    EXPECT_EQ(Temporaries(dir.Path()), std::vector<std::string>{});
-    for (const char* input : {"tone.wav", "long.wav", "-dash.wav", "f/frame_00003.png",
-                              "other/notes.txt", "old.csv", "link.csv", "old.mkv"})
-      EXPECT_EQ(after.at(input), before.at(input)) << input << " was changed";
-    if (c.Rows >= 0) {
-      EXPECT_EQ(CsvRows(dir.File("l.csv")), c.Rows);
-    } else if (c.Rows == kNoCsv) {
-      EXPECT_FALSE(fs::exists(dir.File("l.csv"))) << "a failed run left its CSV";
-    }
-    if (c.Args.find("link.csv") != std::string::npos) {
-      EXPECT_EQ(CsvRows(dir.File("sub/out.csv")), kToneTicks);
-    }
-    for (const char* extension : {".csv", ".mp4", ".mkv"})
-      if (c.Args.find(std::string("dangling") + extension) != std::string::npos) {
-        EXPECT_TRUE(fs::is_symlink(dir.File(std::string("dangling") + extension)));
-        EXPECT_GT(fs::file_size(dir.File(std::string("sub/new") + extension)), 0u);
-      }
-    if (c.Args.find("dangling.csv") != std::string::npos) {
-      EXPECT_EQ(CsvRows(dir.File("sub/new.csv")), kToneTicks);
-    }
-    if (c.OutRows >= 0) {
-      EXPECT_EQ(static_cast<long>(std::count(run.Out.begin(), run.Out.end(), '\n')) - 1, c.OutRows);
-    }
-    if (c.Args.find("--frames small") != std::string::npos)
-      ExpectWholeFramesOnly(dir.Path() / "after" /
-                                (c.Args.find("small/f") != std::string::npos ? "f" : ""),
-                            kToneTicks);
-  }
-  if (skipped > 0)
-    GTEST_SKIP() << skipped << " full-disk cases not run: cannot mount a tmpfs in a private mount "
-                 << "namespace (the kernel allows none here, not even in a user namespace): "
-                 << noTmpfs;
 }
+
+// A case's name: its arguments in letters, digits and single '_', the disk
+// when it is not the plain one, and a number when two would be the same.
+std::vector<std::string> ArgumentsCaseNames() {
+  std::vector<std::string> names;
+  for (const ArgumentsCase& c : ArgumentsCases()) {
+    std::string name;
+    for (const char ch : TestName(c.Args))
+      if (ch != '_' || (!name.empty() && name.back() != '_'))
+        name += ch;
+    while (!name.empty() && name.back() == '_')
+      name.pop_back();
+    if (name.empty())
+      name = "no_arguments";
+    const char* disks[] = {"", "_small_disk", "_read_only_disk", "_file_limit", "_full_stdout"};
+    name += disks[static_cast<int>(c.Where)];
+    const std::string plain = name;
+    for (int n = 2; std::find(names.begin(), names.end(), name) != names.end(); ++n)
+      name = plain + "_" + std::to_string(n);
+    names.push_back(name);
+  }
+  return names;
+}
+
+// Each row its own case, named after its arguments, in a fresh fixture.
+class SpectrumRenderArguments : public testing::TestWithParam<ArgumentsCase> {};
+
+TEST_P(SpectrumRenderArguments, RefusesBadArgumentsAndNeverLosesOutputOrInput) {
+  const ArgumentsCase& c = GetParam();
+  if (c.Where == Disk::Small || c.Where == Disk::ReadOnly) {
+    static std::string noTmpfs;
+    static const bool tmpfs = CanMountTmpfs(noTmpfs);
+    if (!tmpfs)
+      GTEST_SKIP() << "a full-disk case: cannot mount a tmpfs in a private mount namespace "
+                   << "(the kernel allows none here, not even in a user namespace): " << noTmpfs;
+  }
+  ScratchDir dir;
+  MakeFixture(dir);
+  const auto before = Snapshot(dir.Path());
+  const ProgramRun run = RenderIn(dir, c.Args, c.Where);
+
+  EXPECT_EQ(run.Status, c.Status) << run.Err;
+  for (const std::string& text : c.Out)
+    EXPECT_NE(run.Out.find(text), std::string::npos) << text << " not in:\n" << run.Out;
+  if (c.Err.empty()) {
+    EXPECT_EQ(run.Err, "");
+  } else {
+    EXPECT_NE(run.Err.find(c.Err), std::string::npos) << run.Err;
+  }
+  ExpectNoControls(run.Err);
+  if (c.Status != 0) {
+    EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), c.Status) << run.Err;
+  }
+  if (c.Status == 1) {
+    if (c.Where == Disk::Small) {
+      EXPECT_NE(run.Err.find(kFull), std::string::npos) << run.Err;
+    }
+  }
+  const auto after = Snapshot(dir.Path());
+  if (c.Status == 2) {
+    EXPECT_NE(run.Err.find("usage: spectrum-render"), std::string::npos) << run.Err;
+    EXPECT_EQ(after, before) << "bad arguments changed the folder";
+  }
+  if (c.Unchanged) {
+    EXPECT_EQ(after, before) << "the run changed the folder";
+  }
+  EXPECT_EQ(Temporaries(dir.Path()), std::vector<std::string>{});
+  for (const char* input : {"tone.wav", "long.wav", "-dash.wav", "f/frame_00003.png",
+                            "other/notes.txt", "old.csv", "link.csv", "old.mkv"})
+    EXPECT_EQ(after.at(input), before.at(input)) << input << " was changed";
+  if (c.Rows >= 0) {
+    EXPECT_EQ(CsvRows(dir.File("l.csv")), c.Rows);
+  } else if (c.Rows == kNoCsv) {
+    EXPECT_FALSE(fs::exists(dir.File("l.csv"))) << "a failed run left its CSV";
+  }
+  if (c.Args.find("link.csv") != std::string::npos) {
+    EXPECT_EQ(CsvRows(dir.File("sub/out.csv")), kToneTicks);
+  }
+  for (const char* extension : {".csv", ".mp4", ".mkv"})
+    if (c.Args.find(std::string("dangling") + extension) != std::string::npos) {
+      EXPECT_TRUE(fs::is_symlink(dir.File(std::string("dangling") + extension)));
+      EXPECT_GT(fs::file_size(dir.File(std::string("sub/new") + extension)), 0u);
+    }
+  if (c.Args.find("dangling.csv") != std::string::npos) {
+    EXPECT_EQ(CsvRows(dir.File("sub/new.csv")), kToneTicks);
+  }
+  if (c.OutRows >= 0) {
+    EXPECT_EQ(static_cast<long>(std::count(run.Out.begin(), run.Out.end(), '\n')) - 1, c.OutRows);
+  }
+  if (c.Args.find("--frames small") != std::string::npos)
+    ExpectWholeFramesOnly(dir.Path() / "after" /
+                              (c.Args.find("small/f") != std::string::npos ? "f" : ""),
+                          kToneTicks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SpectrumRenderArguments, testing::ValuesIn(ArgumentsCases()),
+                         [](const testing::TestParamInfo<ArgumentsCase>& case_info) {
+                           static const std::vector<std::string> names = ArgumentsCaseNames();
+                           return names.at(case_info.index);
+                         });
 
 // SIGINT and SIGTERM at any moment of a run: the process ends by that signal
 // (a shell reports 130 and 143), leaving whole frames of ticks 0 .. n-1, no
@@ -518,32 +555,39 @@ TEST(SpectrumRenderHostile, ASignalLeavesNoTemporaryNoCutCsvAndNoVideo) {
 // midway, understated by their headers or at the lowest rate: every frame
 // they hold is rendered (a tick every 1764 frames at 44.1 kHz, and the last
 // past the end), with status 0, and one line where damage was skipped.
-TEST(SpectrumRenderHostile, RendersAllTheSoundAFileHolds) {
-  const std::vector<HostileFile> files = HostileFiles();
-  auto ticks = [](double frames) { return std::ceil((frames + 2048) / 1764) + 1; };
-  int rows = 0;
-  for (const HostileFile& file : files) {
-    if (file.minFileFrames == 0)
-      continue;
-    SCOPED_TRACE(file.name);
-    ++rows;
-    ScratchDir dir;
-    WriteBytes(dir.File(file.name), file.bytes);
-    const ProgramRun run = RenderIn(dir, "--levels l.csv " + ShellQuoted(file.name), Disk::Plain);
-    EXPECT_EQ(run.Status, 0) << run.Err;
-    if (file.skipsDamage) {
-      EXPECT_EQ(run.Err, "spectrum-render: " + file.name +
-                             ": damaged frames were skipped, their time kept as silence\n");
-    } else {
-      EXPECT_EQ(run.Err, "");
-    }
-    // At 44.1 kHz, give or take the resampler's tail.
-    const double perFrame = 44100.0 / file.fileRate, slack = 44100.0 / 20;
-    const auto got = static_cast<double>(CsvRows(dir.File("l.csv")));
-    EXPECT_GE(got, ticks(static_cast<double>(file.minFileFrames) * perFrame - slack));
-    EXPECT_LE(got, ticks(static_cast<double>(file.maxFileFrames) * perFrame + slack));
-  }
-  EXPECT_GT(rows, 0) << "no such files in the table";
+std::vector<HostileFile> SoundFiles() {
+  std::vector<HostileFile> files = HostileFiles();
+  std::erase_if(files, [](const HostileFile& file) { return file.minFileFrames == 0; });
+  return files;
 }
+
+class SpectrumRenderSound : public testing::TestWithParam<HostileFile> {};
+
+TEST_P(SpectrumRenderSound, RendersAllTheSoundAFileHolds) {
+  const HostileFile& file = GetParam();
+  auto ticks = [](double frames) { return std::ceil((frames + 2048) / 1764) + 1; };
+  ScratchDir dir;
+  WriteBytes(dir.File(file.name), file.bytes);
+  const ProgramRun run = RenderIn(dir, "--levels l.csv " + ShellQuoted(file.name), Disk::Plain);
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  if (file.skipsDamage) {
+    EXPECT_EQ(run.Err, "spectrum-render: " + file.name +
+                           ": damaged frames were skipped, their time kept as silence\n");
+  } else {
+    EXPECT_EQ(run.Err, "");
+  }
+  // At 44.1 kHz, give or take the resampler's tail.
+  const double perFrame = 44100.0 / file.fileRate, slack = 44100.0 / 20;
+  const auto got = static_cast<double>(CsvRows(dir.File("l.csv")));
+  EXPECT_GE(got, ticks(static_cast<double>(file.minFileFrames) * perFrame - slack));
+  EXPECT_LE(got, ticks(static_cast<double>(file.maxFileFrames) * perFrame + slack));
+}
+
+// Without such files in the table no case is made, and GoogleTest reports the
+// suite as never instantiated.
+INSTANTIATE_TEST_SUITE_P(Files, SpectrumRenderSound, testing::ValuesIn(SoundFiles()),
+                         [](const testing::TestParamInfo<HostileFile>& case_info) {
+                           return TestName(case_info.param.name);
+                         });
 
 } // namespace
