@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Every supported encoding at every rate and channel count decodes to the
 // right length and content at the 44100 Hz output.
+#include "ChannelMix.h"
 #include "DecodedSound.h"
 #include "EncodedSound.h"
 #include "FrameSource.h"
@@ -73,9 +74,8 @@ std::vector<Case> AllCases() {
   return cases;
 }
 
-// What each side should hold, as the library reads the file itself: mono on
-// both sides, stereo as is, more channels with the first two as left and
-// right and the rest shared.
+// What each side should hold: the samples as libsndfile reads the file
+// itself, mixed to stereo as ChannelMixTest checks by hand.
 std::vector<float> ExpectedStereo(const std::string& path, int channels) {
   SF_INFO info{};
   SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
@@ -83,21 +83,7 @@ std::vector<float> ExpectedStereo(const std::string& path, int channels) {
   sf_readf_float(file, raw.data(), info.frames);
   sf_close(file);
   std::vector<float> stereo(static_cast<std::size_t>(2 * info.frames));
-  for (sf_count_t i = 0; i < info.frames; ++i) {
-    const float* f = raw.data() + i * channels;
-    if (channels == 1) {
-      stereo[2 * i] = stereo[2 * i + 1] = f[0];
-    } else if (channels == 2) {
-      stereo[2 * i] = f[0];
-      stereo[2 * i + 1] = f[1];
-    } else {
-      double shared = 0;
-      for (int c = 2; c < channels; ++c)
-        shared += f[c];
-      stereo[2 * i] = static_cast<float>((f[0] + shared) / (channels - 1));
-      stereo[2 * i + 1] = static_cast<float>((f[1] + shared) / (channels - 1));
-    }
-  }
+  MixToStereo(raw.data(), static_cast<std::size_t>(info.frames), channels, stereo.data());
   return stereo;
 }
 
