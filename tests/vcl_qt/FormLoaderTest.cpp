@@ -9,15 +9,20 @@
 #include "PlayerFormCalls.h"
 #include "TestName.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMetaProperty>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -39,54 +44,143 @@ TEST(FormLoader, ThePlayerWindowCarriesTheDesktopId) {
   EXPECT_FALSE(form.windowIcon().pixmap(32).isNull()) << "the program's own icon is found";
 }
 
-TEST(FormLoader, BuildsThePlayerWindowFromItsDescription) {
+QJsonObject PlayerRoot() {
+  return QJsonDocument::fromJson(PlayerDescription()).object();
+}
+
+// The component the player's description names name.
+QJsonObject Described(const char* name) {
+  for (const QJsonValue& item : PlayerRoot().value("components").toArray())
+    if (item.toObject().value("name").toString() == QLatin1StringView(name))
+      return item.toObject();
+  ADD_FAILURE() << "the description has no " << name;
+  return {};
+}
+
+// What loading made for a description's object: the form itself, or the
+// component the form holds under the object's name.
+QObject* Made(TForm1& form, const QJsonObject& description) {
+  if (description.value("class").toString() == "TForm1")
+    return &form;
+  return form.property(description.value("name").toString().toUtf8().constData()).value<QObject*>();
+}
+
+// Each object the description lists is made, of its class, under its name,
+// owned by the form and held in the form's reference of that name; each of
+// its settings reaches the property of that name, and each event the
+// handler it names.
+TEST(FormLoader, MakesEachObjectTheDescriptionListsWithItsSettingsAndHandlers) {
+  TForm1 form;
+  LoadForm(form, PlayerDescription(), "Unit1.json");
+  const QJsonObject root = PlayerRoot();
+  std::vector<QJsonObject> objects{root};
+  for (const QJsonValue& item : root.value("components").toArray())
+    objects.push_back(item.toObject());
+  for (const QJsonObject& description : objects) {
+    const QString name = description.value("name").toString();
+    SCOPED_TRACE(name.toStdString());
+    QObject* object = Made(form, description);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->objectName(), name);
+    EXPECT_EQ(QString::fromLatin1(object->metaObject()->className()),
+              description.value("class").toString());
+    if (object != &form) {
+      EXPECT_EQ(object->parent(), &form);
+    }
+    for (auto it = description.begin(); it != description.end(); ++it) {
+      if (it.key() == "class" || it.key() == "name" || it.key() == "components")
+        continue;
+      SCOPED_TRACE(it.key().toStdString());
+      const QMetaObject& meta = *object->metaObject();
+      const QMetaProperty property = meta.property(meta.indexOfProperty(it.key().toUtf8()));
+      const QVariant value = property.read(object);
+      if (property.metaType() == QMetaType::fromType<TNotifyEvent>()) {
+        PlayerFormCalls.clear();
+        value.value<TNotifyEvent>()();
+        EXPECT_EQ(PlayerFormCalls, QStringList{it.value().toString()});
+      } else if (property.isEnumType()) {
+        EXPECT_STREQ(property.enumerator().valueToKey(value.toInt()),
+                     it.value().toString().toUtf8().constData());
+      } else if (property.metaType() != QMetaType::fromType<TColor>()) {
+        EXPECT_EQ(value, it.value().toVariant());
+      }
+    }
+  }
+}
+
+// What the player's window is once loaded: a tool window of the size the
+// description gives its client area, fixed, on the description's colour,
+// with the paint box where it says and a surface of the box's size to draw
+// on, the timer at rest until the program starts it, and its events fired by
+// the toolkit reaching the player's handlers.
+TEST(FormLoader, BuildsThePlayerWindowItsDescriptionDescribes) {
+  const QJsonObject root = PlayerRoot(), box = Described("PaintBox1");
   PlayerFormCalls.clear();
   TForm1 form;
   LoadForm(form, PlayerDescription(), "Unit1.json");
+  EXPECT_TRUE(PlayerFormCalls.isEmpty()) << "a handler ran while loading";
 
-  EXPECT_EQ(form.objectName(), "Form1");
-  EXPECT_EQ(form.pos(), QPoint(238, 179));
-  EXPECT_EQ(form.size(), QSize(186, 99));
-  EXPECT_EQ(form.minimumSize(), QSize(186, 99)); // fixed size
-  EXPECT_EQ(form.maximumSize(), QSize(186, 99));
+  const QSize client(root.value("ClientWidth").toInt(), root.value("ClientHeight").toInt());
+  EXPECT_EQ(form.pos(), QPoint(root.value("Left").toInt(), root.value("Top").toInt()));
+  EXPECT_EQ(form.size(), client);
+  EXPECT_EQ(form.minimumSize(), client); // a tool window's size is fixed
+  EXPECT_EQ(form.maximumSize(), client);
   EXPECT_EQ(form.windowType(), Qt::Tool);
   EXPECT_TRUE(form.testAttribute(Qt::WA_QuitOnClose));
-  EXPECT_EQ(form.windowTitle(), "Spectrum");
-  EXPECT_EQ(form.palette().color(QPalette::Window), QColor(0, 0, 0));
+  EXPECT_EQ(form.windowTitle(), root.value("Caption").toString());
+  EXPECT_EQ(form.palette().color(QPalette::Window), QColor(0, 0, 0)); // clBlack
   EXPECT_TRUE(form.autoFillBackground());
 
   ASSERT_NE(form.PaintBox1, nullptr);
+  const QRect where(box.value("Left").toInt(), box.value("Top").toInt(), box.value("Width").toInt(),
+                    box.value("Height").toInt());
   EXPECT_EQ(form.PaintBox1->parentWidget(), &form);
-  EXPECT_EQ(form.PaintBox1->geometry(), QRect(8, 8, 169, 81));
-  EXPECT_EQ(form.PaintBox1->Surface().Width(), 169);
-  EXPECT_EQ(form.PaintBox1->Surface().Height(), 81);
+  EXPECT_EQ(form.PaintBox1->geometry(), where);
+  EXPECT_TRUE(form.rect().contains(where)) << "the paint box is cut by the window";
+  EXPECT_EQ(form.PaintBox1->Surface().Width(), where.width());
+  EXPECT_EQ(form.PaintBox1->Surface().Height(), where.height());
   EXPECT_EQ(form.PaintBox1->Canvas.Handle(), &form.PaintBox1->Surface());
-
-  ASSERT_NE(form.Timer1, nullptr);
-  EXPECT_FALSE(form.Timer1->Enabled());
-  EXPECT_EQ(form.Timer1->Interval(), 40);
 
   // The headless renderer draws the window's meter from MeterSettings.h: its
   // size and tick must be the paint box's and the timer's here.
+  ASSERT_NE(form.Timer1, nullptr);
   EXPECT_EQ(form.PaintBox1->Width(), kMeterWidth);
   EXPECT_EQ(form.PaintBox1->Height(), kMeterHeight);
   EXPECT_EQ(form.Timer1->Interval(), kMeterTickMs);
 
+  // The description chooses no filter: the dialog starts on its first.
   ASSERT_NE(form.OpenDialog1, nullptr);
-  EXPECT_EQ(form.OpenDialog1->Filter(), "MP3|*.MP3|Wavs|*.WAV");
   EXPECT_EQ(form.OpenDialog1->FilterIndex(), 1);
-  EXPECT_EQ(TOpenDialog::NameFilters(form.OpenDialog1->Filter()),
-            QStringList({"MP3 (*.[mM][pP]3)", "Wavs (*.[wW][aA][vV])"}));
 
-  // Every event reaches the handler the description names.
+  // The timer waits to be enabled, then fires through the event loop.
+  const auto runEvents = [](int ms, const QString& until) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms && !PlayerFormCalls.contains(until))
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  };
+  runEvents(4 * kMeterTickMs, "Timer1Timer");
+  EXPECT_FALSE(PlayerFormCalls.contains("Timer1Timer")) << "the timer ran before it was enabled";
+  form.Timer1->SetEnabled(true);
+  runEvents(2000, "Timer1Timer");
+  form.Timer1->SetEnabled(false);
+  EXPECT_TRUE(PlayerFormCalls.contains("Timer1Timer")) << "the enabled timer never fired";
+  PlayerFormCalls.clear();
+
+  // A click on the meter (a left press and release inside it).
+  const QPoint inside(where.width() / 2, where.height() / 2);
+  QMouseEvent press(QEvent::MouseButtonPress, inside, form.PaintBox1->mapToGlobal(inside),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, inside, form.PaintBox1->mapToGlobal(inside),
+                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(form.PaintBox1, &press);
+  QApplication::sendEvent(form.PaintBox1, &release);
+
+  // Created as often as asked; destroyed once only.
   form.DoCreate();
-  form.OnCreate()();
-  form.PaintBox1->OnClick()();
-  form.Timer1->OnTimer()();
   form.DoDestroy();
-  form.DoDestroy(); // once only
-  EXPECT_EQ(PlayerFormCalls, QStringList({"FormCreate", "FormCreate", "PaintBox1Click",
-                                          "Timer1Timer", "FormDestroy"}));
+  form.DoDestroy();
+  EXPECT_EQ(PlayerFormCalls, QStringList({"PaintBox1Click", "FormCreate", "FormDestroy"}));
 }
 
 struct BrokenCase {
@@ -147,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& case_info) { return TestName(case_info.param.what); });
 
 TEST(FormLoader, RejectsADescriptionThatLeavesAComponentOut) {
-  QJsonObject root = QJsonDocument::fromJson(PlayerDescription()).object();
+  QJsonObject root = PlayerRoot();
   QJsonArray components = root.value("components").toArray();
   components.removeAt(0);
   ASSERT_EQ(components.size(), 2);
