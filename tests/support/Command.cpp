@@ -55,8 +55,11 @@ bool ReadUntilClosed(int outFd, std::string& out, int errFd, std::string& err,
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0)
       return false;
-    if (::poll(fds, 2, static_cast<int>(left.count())) < 0 && errno != EINTR)
+    if (::poll(fds, 2, static_cast<int>(left.count())) < 0) {
+      if (errno == EINTR)
+        continue;
       return false;
+    }
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0)
         continue;
