@@ -21,11 +21,11 @@
 #include "TemporaryFile.h"
 #include "TickRenderer.h"
 #include "Title.h"
+#include "ToolkitMessages.h"
 #include "VideoEncoder.h"
 #include "VideoFormat.h"
 #include "WholeFile.h"
 
-#include <QtGlobal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -66,11 +66,6 @@ std::optional<MeterPicture> MakePicture(const RenderArguments& args, bool evenSi
   return MeterPicture(*layout, std::move(backdrop));
 }
 
-// Qt's own notes (libpng's complaint about a broken picture, a missing
-// XDG_RUNTIME_DIR as the text engine starts) are not the renderer's to
-// print: what fails is said in the renderer's one line.
-void DropQtMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
-
 int Fail(const std::string& file, const std::string& reason) {
   SayFailure(file + ": " + reason);
   return 1;
@@ -100,7 +95,8 @@ int main(int argc, char** argv) {
     return BadArguments(clash);
 
   CaptureFfmpegLog();
-  qInstallMessageHandler(DropQtMessage);
+  // What fails is said in the renderer's one line, not in Qt's notes.
+  DropToolkitMessages();
   // The pictures, made before anything is written: a background or a scale
   // that cannot be used is a bad argument. On a canvas the frames are the
   // video's pictures.

@@ -9,11 +9,15 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <atomic>
+#include <iterator>
 #include <mutex>
 
 namespace {
 
 QtMessageHandler gQtHandler = nullptr; // Qt's default handler, which formats and writes
+std::once_flag gInstalled;
+std::atomic<bool> gDropping{false};
 
 struct Said {
   std::mutex mutex; // guards last; held while a line is written
@@ -27,31 +31,60 @@ QString Escaped(const QString& message) {
   return QString::fromStdString(OneLine(message.toStdString()));
 }
 
-void SayOnce(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+// A step of the handler: true when it takes the message, so that no later
+// step sees it.
+using Step = bool (*)(QtMsgType type, const QMessageLogContext& context, const QString& message);
+
+bool Dropped(QtMsgType, const QMessageLogContext&, const QString&) {
+  return gDropping.load();
+}
+
+bool SaidOnce(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   const QString line = Escaped(message);
   // Held while Qt's handler writes, so a second thread with the same message
   // sees it as said.
   const std::lock_guard lock(gSaid->mutex);
-  if (line == gSaid->last && type != QtFatalMsg)
-    return;
-  gSaid->last = line;
-  gQtHandler(type, context, line);
+  if (line != gSaid->last || type == QtFatalMsg) {
+    gSaid->last = line;
+    gQtHandler(type, context, line);
+  }
+  return false;
+}
+
+bool ActedOnDisplayLoss(QtMsgType, const QMessageLogContext&, const QString& message) {
+  ActOnDisplayLoss(message);
+  return false;
+}
+
+// The steps, in the order ToolkitMessages.h lists them.
+constexpr Step kSteps[] = {HeldWhileStarting, Dropped, SaidOnce, ActedOnDisplayLoss};
+
+void RunSteps(const Step* from, QtMsgType type, const QMessageLogContext& context,
+              const QString& message) {
+  for (const Step* step = from; step != std::end(kSteps); ++step)
+    if ((*step)(type, context, message))
+      return;
 }
 
 void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (HeldWhileStarting(type, context, message))
-    return;
-  SayToolkitMessage(type, context, message);
+  RunSteps(std::begin(kSteps), type, context, message);
+}
+
+void Install() {
+  std::call_once(gInstalled, [] { gQtHandler = qInstallMessageHandler(Handle); });
 }
 
 } // namespace
 
 void SayToolkitMessagesOnce() {
-  if (!gQtHandler)
-    gQtHandler = qInstallMessageHandler(Handle);
+  Install();
+}
+
+void DropToolkitMessages() {
+  gDropping.store(true);
+  Install();
 }
 
 void SayToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  SayOnce(type, context, message);
-  ActOnDisplayLoss(message);
+  RunSteps(std::begin(kSteps) + 1, type, context, message);
 }

@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the toolkit itself says on standard error, kept to one line per
 // cause, as the program's own messages are. One message handler takes every
-// message of Qt's through its steps, in this order:
+// message of Qt's through its steps, in this order, until one takes it:
 //   1. held back while the toolkit starts (ToolkitStart.h);
-//   2. said as one line, and not twice in a row (here);
-//   3. acted on once said, where it says the display connection broke
+//   2. dropped, in a program that says what fails in its own line
+//      (DropToolkitMessages, here);
+//   3. said as one line, and not twice in a row (SayToolkitMessagesOnce,
+//      here);
+//   4. acted on once said, where it says the display connection broke
 //      (DisplayLoss.h).
-// Each step is switched on by its own call; the order is this list's, not
-// the order of those calls.
+// Each step but the third is switched on by its own call; the third is what
+// the handler does with what reaches it. The order is this list's, not the
+// order of those calls.
 #pragma once
 
 #include <QtGlobal>
@@ -19,5 +23,11 @@
 // before the toolkit starts.
 void SayToolkitMessagesOnce();
 
-// Steps 2 and 3 for a message: how a step before them lets it go on.
+// From here on, nothing Qt says is said (a fatal message still ends the
+// process): for a program whose failures are said in its own line, where
+// Qt's notes on the way (libpng's complaint about a broken picture, a
+// missing XDG_RUNTIME_DIR as the text engine starts) are not its to print.
+void DropToolkitMessages();
+
+// The steps after the first for a message: how the first lets it go on.
 void SayToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& message);

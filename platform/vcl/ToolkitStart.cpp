@@ -3,7 +3,7 @@
 // starts and answers its failure to find a display.
 #include "ToolkitStart.h"
 
-#include "ProgramIdentity.h"
+#include "SayFailure.h"
 #include "ToolkitMessages.h"
 
 #include <QByteArray>

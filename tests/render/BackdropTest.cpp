@@ -205,4 +205,25 @@ TEST_F(Backdrop, TheTitleIsTheTagsUnlessTold) {
   }
 }
 
+// Qt's notes on the way are not the renderer's to say: as the text engine
+// starts with an XDG_RUNTIME_DIR it cannot use, Qt warns of it, and the
+// title is drawn all the same. (Unset, Qt would make a folder in /tmp.)
+TEST_F(Backdrop, QtsNotesAsTheTitleIsDrawnAreNotSaid) {
+  const std::filesystem::path open = dir.File("open"), file = dir.File("file");
+  std::filesystem::create_directory(open);
+  std::filesystem::permissions(open, std::filesystem::perms::all);
+  WriteBytes(file, {});
+  for (const std::filesystem::path& runtime : {open, file}) {
+    SCOPED_TRACE(runtime);
+    std::filesystem::remove_all(dir.File("fr"));
+    Program render =
+        RenderProgram(dir, "--frames fr --seconds 0 --canvas 320x240 --title T tone.wav");
+    render.Set.push_back("XDG_RUNTIME_DIR=" + runtime.string());
+    const ProgramRun run = RunProgram(render);
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    EXPECT_TRUE(std::filesystem::exists(FramePath(dir.File("fr"), 0)));
+  }
+}
+
 } // namespace
