@@ -68,7 +68,7 @@ case_gtk_dialog() {
     fi
     press ctrl+l
     choose tone.wav
-    expect_meter 5 --lit 7:21
+    expect_meter 5 --lit "$TONE_BAND:$TONE_SEGMENTS"
     [ "$(sink_inputs)" -eq 1 ] || fail "no stream on the server"
     close_window 3000
 }

@@ -84,7 +84,7 @@ if [ "$E2E_DISPLAY" = x11 ]; then
 else
     start_player "$st/tone.wav"
 fi
-expect_meter 5 --lit 7:21
+expect_meter 5 --lit "$TONE_BAND:$TONE_SEGMENTS"
 close_window 3000
 
 # Two lines are the test machine's, not the player's: a desktop has the

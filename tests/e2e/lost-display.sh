@@ -41,7 +41,7 @@ display_dies() {
 case_while_playing() {
     setup; "$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" 10 0.5 || fail "no fixture"
     start_player "$st/tone.wav"
-    expect_meter 5 --lit 7:21
+    expect_meter 5 --lit "$TONE_BAND:$TONE_SEGMENTS"
     [ "$(sink_inputs)" -eq 1 ] || fail "no stream on the server while playing"
     display_dies
 }
@@ -49,7 +49,7 @@ case_while_playing() {
 case_window_destroyed() {
     setup; "$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" 10 0.5 || fail "no fixture"
     start_player "$st/tone.wav"
-    expect_meter 5 --lit 7:21
+    expect_meter 5 --lit "$TONE_BAND:$TONE_SEGMENTS"
     local before; before=$(wc -l < "$st/err.txt")
     local t0; t0=$(now_ms)
     xdotool windowclose "$win" || fail "cannot destroy the window"

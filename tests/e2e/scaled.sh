@@ -23,7 +23,7 @@ export MALLOC_PERTURB_=85
 "$MAKE_TONE" "$st/tone.wav" "$TONE_HZ" 6 0.5 || fail "no fixture"
 start_player "$st/tone.wav"
 # While the tone plays its band is lit up into the red, every other band at rest.
-expect_meter 5 --lit 7:21
+expect_meter 5 --lit "$TONE_BAND:$TONE_SEGMENTS"
 # After it has played out every bar is back at rest: no block of the tone left.
 # Polled, not slept: the bars rest no sooner than the tone's 6 s have played,
 # and their fall (under a second) takes longer on a loaded machine, whose
