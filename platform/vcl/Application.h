@@ -19,6 +19,7 @@
 #pragma once
 
 #include "Form.h"
+#include "ProgramIdentity.h" // SetProgramIdentity, called before Initialize
 
 #include <QApplication>
 
@@ -26,13 +27,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-// How the user and the desktop know the program: its name, which starts its
-// lines on standard error and is the instance of X11's WM_CLASS, and its
-// desktop id (see DesktopIdentity.h; empty for none). Call before
-// Application->Initialize. Until told, the layer goes by the process's own
-// name, with no desktop id.
-void SetProgramIdentity(const std::string& name, const std::string& desktopId);
 
 class TApplication {
 public:

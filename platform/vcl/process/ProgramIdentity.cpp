@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProgramIdentity.h"
 
-#include "Application.h"
-
 namespace {
 
 // Never destroyed: the desktop may ask for it while the process exits.

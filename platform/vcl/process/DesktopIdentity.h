@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // How the desktop knows the program: by its desktop id (SetProgramIdentity in
-// Application.h), which names its launcher and its icon.
+// ProgramIdentity.h), which names its launcher and its icon.
 #pragma once
 
 // Makes the desktop id the Wayland app id and the X11 window class of every
