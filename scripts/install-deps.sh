@@ -22,6 +22,8 @@ build_pkgs=(
 )
 test_pkgs=(
   libgtest-dev libbenchmark-dev
+  # libogg, to give a test's Ogg file a picture in its comment header.
+  libogg-dev
   # llvm-@CLANG@ has llvm-symbolizer: without it a sanitizer names no frame, and
   # the leak check's suppressions, which match frames by name, match nothing
   # (Debian forky's clang only recommends it).

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What lies around the meter on a canvas, read back from the frames: a
 // picture file covers the canvas cropped at its centre, never stretched;
-// the audio file's own picture (an MP3's ID3 APIC, a FLAC PICTURE block) is
-// found as FFmpeg's demuxers give it; the title line is "Artist — Title"
+// the audio file's own picture (an MP3's ID3 APIC, a FLAC PICTURE block, an
+// Ogg Vorbis or Opus METADATA_BLOCK_PICTURE comment) is found as FFmpeg's
+// demuxers give it; the title line is "Artist — Title"
 // from the tags unless told, drawn in any script, and absent when empty.
 #include "Bytes.h"
 #include "EncodedSound.h"
@@ -11,9 +12,12 @@
 #include "Scratch.h"
 
 #include <QBuffer>
+#include <QByteArray>
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <ogg/ogg.h>
 #include <sndfile.h>
 #include <string>
 
@@ -82,8 +86,8 @@ Bytes Id3Tag(const std::string& artist, const std::string& title, const Bytes& p
   return tag;
 }
 
-// A FLAC file with a PICTURE block of picture after its STREAMINFO.
-Bytes WithFlacPicture(Bytes flac, const Bytes& picture) {
+// A FLAC picture block's body: picture as a front cover, in PNG.
+Bytes FlacPicture(const Bytes& picture) {
   Bytes block;
   AppendBigEndian(block, 3); // a front cover
   AppendBigEndian(block, 9);
@@ -93,6 +97,12 @@ Bytes WithFlacPicture(Bytes flac, const Bytes& picture) {
     AppendBigEndian(block, 0); // width, height, depth, colours: unstated
   AppendBigEndian(block, static_cast<std::uint32_t>(picture.size()));
   block.insert(block.end(), picture.begin(), picture.end());
+  return block;
+}
+
+// A FLAC file with a PICTURE block of picture after its STREAMINFO.
+Bytes WithFlacPicture(Bytes flac, const Bytes& picture) {
+  const Bytes block = FlacPicture(picture);
   const bool streamInfoLast = (flac[4] & 0x80) != 0;
   flac[4] &= 0x7F;
   Bytes header{static_cast<std::uint8_t>((streamInfoLast ? 0x80 : 0) | 6)};
@@ -100,6 +110,100 @@ Bytes WithFlacPicture(Bytes flac, const Bytes& picture) {
   header.insert(header.end(), block.begin(), block.end());
   flac.insert(flac.begin() + 4 + 4 + 34, header.begin(), header.end());
   return flac;
+}
+
+std::uint32_t LittleEndianAt(const Bytes& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (int i = 3; i >= 0; --i)
+    value = value << 8 | bytes.at(at + static_cast<std::size_t>(i));
+  return value;
+}
+
+void PutLittleEndian(Bytes& to, std::size_t at, std::uint32_t value) {
+  for (std::size_t i = 0; i < 4; ++i)
+    to.at(at + i) = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// A Vorbis comment header ("\x03vorbis" or "OpusTags", the vendor, the
+// comments, then a framing bit or nothing) with comment added after the
+// others.
+Bytes WithComment(Bytes header, const std::string& comment) {
+  const std::size_t magic = header.at(0) == 3 ? 7 : 8;
+  const std::size_t countAt = magic + 4 + LittleEndianAt(header, magic);
+  const std::uint32_t count = LittleEndianAt(header, countAt);
+  std::size_t end = countAt + 4;
+  for (std::uint32_t i = 0; i < count; ++i)
+    end += 4 + LittleEndianAt(header, end);
+  Bytes added(4);
+  PutLittleEndian(added, 0, static_cast<std::uint32_t>(comment.size()));
+  Append(added, comment);
+  header.insert(header.begin() + static_cast<long>(end), added.begin(), added.end());
+  PutLittleEndian(header, countAt, count + 1);
+  return header;
+}
+
+// An Ogg Vorbis or Opus file with picture in a METADATA_BLOCK_PICTURE
+// comment (a FLAC picture block in base64) of its comment header, its second
+// packet. libogg makes the header pages anew (the first header alone on its
+// page, the last ending its page); the sound's pages follow as they were,
+// numbered on from there.
+Bytes WithOggPicture(const Bytes& ogg, const Bytes& picture) {
+  const Bytes block = FlacPicture(picture);
+  const std::string comment =
+      "METADATA_BLOCK_PICTURE=" +
+      QByteArray(reinterpret_cast<const char*>(block.data()), static_cast<qsizetype>(block.size()))
+          .toBase64()
+          .toStdString();
+  ogg_sync_state sync;
+  ogg_sync_init(&sync);
+  char* in = ogg_sync_buffer(&sync, static_cast<long>(ogg.size()));
+  std::copy(ogg.begin(), ogg.end(), in);
+  ogg_sync_wrote(&sync, static_cast<long>(ogg.size()));
+  ogg_stream_state from{}, to{};
+  ogg_page page;
+  ogg_packet packet;
+  Bytes out;
+  std::uint32_t pages = 0;
+  const auto write = [&out, &pages](ogg_page& p) {
+    out.insert(out.end(), p.header, p.header + p.header_len);
+    out.insert(out.end(), p.body, p.body + p.body_len);
+    ++pages;
+  };
+  int headers = 0, packets = 0;
+  while (ogg_sync_pageout(&sync, &page) == 1) {
+    if (headers == 0) {
+      headers = page.body_len >= 8 && std::equal(page.body, page.body + 8, "OpusHead") ? 2 : 3;
+      ogg_stream_init(&from, ogg_page_serialno(&page));
+      ogg_stream_init(&to, ogg_page_serialno(&page));
+    }
+    if (packets == headers) {
+      Bytes header(page.header, page.header + page.header_len);
+      PutLittleEndian(header, 18, pages); // the page's sequence number
+      ogg_page copy = page;
+      copy.header = header.data();
+      ogg_page_checksum_set(&copy);
+      write(copy);
+      continue;
+    }
+    ogg_stream_pagein(&from, &page);
+    while (packets < headers && ogg_stream_packetout(&from, &packet) == 1) {
+      Bytes data(packet.packet, packet.packet + packet.bytes);
+      if (packets == 1)
+        data = WithComment(data, comment);
+      ogg_packet copy = packet;
+      copy.packet = data.data();
+      copy.bytes = static_cast<long>(data.size());
+      ogg_stream_packetin(&to, &copy);
+      ++packets;
+      if (packets == 1 || packets == headers)
+        for (ogg_page made; ogg_stream_flush(&to, &made);)
+          write(made);
+    }
+  }
+  ogg_stream_clear(&from);
+  ogg_stream_clear(&to);
+  ogg_sync_clear(&sync);
+  return out;
 }
 
 QImage FirstFrame(const ScratchDir& dir, const std::string& args) {
@@ -141,6 +245,10 @@ protected:
                [](long, int) { return 0.0f; });
     WriteSound(dir.File("plain.flac"), {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 1}, 4410,
                [](long, int) { return 0.0f; });
+    WriteSound(dir.File("plain.ogg"), {SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 1}, 4410,
+               [](long, int) { return 0.0f; });
+    WriteSound(dir.File("plain.opus"), {SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 1}, 4800,
+               [](long, int) { return 0.0f; });
   }
   ScratchDir dir;
 };
@@ -170,13 +278,17 @@ TEST_F(Backdrop, TheCoverIsTheAudioFilesOwnPicture) {
   WriteBytes(dir.File("cover.mp3"), mp3);
   WriteBytes(dir.File("cover.flac"),
              WithFlacPicture(ReadBytes(dir.File("plain.flac")), Png(Solid(0xffc08020))));
+  WriteBytes(dir.File("cover.ogg"),
+             WithOggPicture(ReadBytes(dir.File("plain.ogg")), Png(Solid(0xff40a040))));
+  WriteBytes(dir.File("cover.opus"),
+             WithOggPicture(ReadBytes(dir.File("plain.opus")), Png(Solid(0xffa04060))));
   const struct {
     const char* File;
     QRgb Colour;
   } cases[] = {
-      {"cover.mp3", 0xff2080c0},
-      {"cover.flac", 0xffc08020},
-      {"plain.flac", 0xff000000}, // none: the plain colour
+      {"cover.mp3", 0xff2080c0},  {"cover.flac", 0xffc08020}, {"cover.ogg", 0xff40a040},
+      {"cover.opus", 0xffa04060}, {"plain.flac", 0xff000000}, // none: the plain colour
+      {"plain.ogg", 0xff000000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.File);
