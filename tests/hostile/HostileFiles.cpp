@@ -10,6 +10,8 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <regex>
+#include <sstream>
 #include <stdexcept>
 
 namespace {
@@ -337,4 +339,15 @@ std::vector<HostileFile> HostileFiles() {
   AddEncodedRows(rows, "opus", "opus", {SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 2}, 1.0);
   AddWholeSoundRows(rows);
   return rows;
+}
+
+std::string WithoutFlacTraces(const std::string& err) {
+  static const std::regex trace(
+      "Rewinding, seeking (not )?necessary|Bitreader was [0-9]+ bytes short");
+  std::istringstream lines(err);
+  std::string kept, line;
+  while (std::getline(lines, line))
+    if (!std::regex_match(line, trace))
+      kept += line + "\n";
+  return kept;
 }

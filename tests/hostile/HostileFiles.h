@@ -43,3 +43,10 @@ struct HostileFile {
 };
 
 std::vector<HostileFile> HostileFiles();
+
+// Standard error without the lines a libFLAC built with its debug traces
+// prints of itself when it finds the stream again after damage (Debian's
+// 1.5.0 is, on its next release): "Rewinding, seeking necessary", "Bitreader
+// was N bytes short". They are the library's, not the program's, which
+// still says one line.
+std::string WithoutFlacTraces(const std::string& err);

@@ -16,9 +16,13 @@ CHECK="$here/../e2e/meter-check.py"
 # player_up: the player runs and its main window is up.
 player_up() { kill -0 "$app" 2>/dev/null && main_window >/dev/null; }
 
-# one_line_naming TEXT: standard error is exactly one line and it holds TEXT.
+# one_line_naming TEXT: standard error is exactly one line and it holds TEXT,
+# leaving out the traces a libFLAC built with them prints of itself when it
+# finds the stream again after damage (Debian's 1.5.0, on its next release):
+# they are the library's, not the player's.
 one_line_naming() {
-    local said; said=$(<"$st/err.txt")
+    local said
+    said=$(grep -v -E '^(Rewinding, seeking (not )?necessary|Bitreader was [0-9]+ bytes short)$' "$st/err.txt")
     if [ -z "$said" ] || [ "$(wc -l <<<"$said")" -ne 1 ] || ! grep -qF -- "$1" <<<"$said"; then
         fail "standard error is not one line naming '$1'"
     fi

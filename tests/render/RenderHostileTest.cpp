@@ -571,8 +571,9 @@ TEST_P(SpectrumRenderSound, RendersAllTheSoundAFileHolds) {
   const ProgramRun run = RenderIn(dir, "--levels l.csv " + ShellQuoted(file.name), Disk::Plain);
   EXPECT_EQ(run.Status, 0) << run.Err;
   if (file.skipsDamage) {
-    EXPECT_EQ(run.Err, "spectrum-render: " + file.name +
-                           ": damaged frames were skipped, their time kept as silence\n");
+    EXPECT_EQ(WithoutFlacTraces(run.Err),
+              "spectrum-render: " + file.name +
+                  ": damaged frames were skipped, their time kept as silence\n");
   } else {
     EXPECT_EQ(run.Err, "");
   }
