@@ -5,6 +5,7 @@
 
 #include "StderrCapture.h"
 
+#include <QLoggingCategory>
 #include <QtGlobal>
 
 #include <gtest/gtest.h>
@@ -26,6 +27,22 @@ TEST(ToolkitMessages, OneLineEachAndARepeatSaidOnce) {
                   "cannot open a\\nb\\tc\\r\\x1b[31m\\x7f.wav\n"
                   "cannot open M\xc3\xbcller \\u0085\\u009b[2J\\\\.wav\n"
                   "The connection broke.\n");
+}
+
+// Qt's Wayland plugin's notes on events it ignored, which blame the
+// compositor, are not said; its other warnings are.
+TEST(ToolkitMessages, ANoteBlamingTheCompositorIsNotSaid) {
+  SayToolkitMessagesOnce();
+  const QLoggingCategory wayland("qt.qpa.wayland");
+  const std::string said = CaptureStderr([&wayland] {
+    qCWarning(wayland) << "Ignoring unexpected wl_keyboard.leave event."
+                          "wl_surface argument does not match the current focus"
+                          "This is most likely a compositor bug";
+    qCWarning(wayland).noquote() << "A warning of its own.";
+    qWarning("This is most likely a compositor bug"); // not the plugin's
+  });
+  EXPECT_EQ(said, "qt.qpa.wayland: A warning of its own.\n"
+                  "This is most likely a compositor bug\n");
 }
 
 // As when the connection to the display breaks and two of the toolkit's

@@ -39,6 +39,17 @@ bool Dropped(QtMsgType, const QMessageLogContext&, const QString&) {
   return gDropping.load();
 }
 
+// Qt's Wayland plugin warns when a compositor sends an event that does not
+// fit what it knows (a keyboard leaving a surface it never entered, say),
+// ignores the event and goes on; the warning ends by blaming the compositor.
+// Newer compositors send such events in normal use.
+bool BlamesTheCompositor(QtMsgType type, const QMessageLogContext& context,
+                         const QString& message) {
+  return type == QtWarningMsg && context.category &&
+         qstrcmp(context.category, "qt.qpa.wayland") == 0 &&
+         message.contains(QLatin1String("most likely a compositor bug"));
+}
+
 bool SaidOnce(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   const QString line = Escaped(message);
   // Held while Qt's handler writes, so a second thread with the same message
@@ -57,7 +68,8 @@ bool ActedOnDisplayLoss(QtMsgType, const QMessageLogContext&, const QString& mes
 }
 
 // The steps, in the order ToolkitMessages.h lists them.
-constexpr Step kSteps[] = {HeldWhileStarting, Dropped, SaidOnce, ActedOnDisplayLoss};
+constexpr Step kSteps[] = {HeldWhileStarting, Dropped, BlamesTheCompositor, SaidOnce,
+                           ActedOnDisplayLoss};
 
 void RunSteps(const Step* from, QtMsgType type, const QMessageLogContext& context,
               const QString& message) {

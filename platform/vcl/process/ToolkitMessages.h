@@ -5,12 +5,14 @@
 //   1. held back while the toolkit starts (ToolkitStart.h);
 //   2. dropped, in a program that says what fails in its own line
 //      (DropToolkitMessages, here);
-//   3. said as one line, and not twice in a row (SayToolkitMessagesOnce,
+//   3. dropped where Qt's Wayland plugin blames the compositor for an event
+//      it has already ignored (here): nothing the user could act on;
+//   4. said as one line, and not twice in a row (SayToolkitMessagesOnce,
 //      here);
-//   4. acted on once said, where it says the display connection broke
+//   5. acted on once said, where it says the display connection broke
 //      (DisplayLoss.h).
-// Each step but the third is switched on by its own call; the third is what
-// the handler does with what reaches it. The order is this list's, not the
+// Steps 1, 2 and 5 are switched on by their own calls; 3 and 4 are what the
+// handler does with what reaches them. The order is this list's, not the
 // order of those calls.
 #pragma once
 
