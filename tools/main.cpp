@@ -130,8 +130,7 @@ int main(int argc, char** argv) {
   if (!args->VideoFile.empty()) {
     VideoEncoder::Settings settings;
     settings.Format = format;
-    settings.Width = videoPicture->Layout().Width;
-    settings.Height = videoPicture->Layout().Height;
+    settings.Picture = &*videoPicture;
     settings.SoundRate = TickRenderer::kRate;
     video = VideoEncoder::Create(args->VideoFile, settings, error);
     if (!video)
@@ -166,7 +165,7 @@ int main(int argc, char** argv) {
       if (!WriteWholeFile(path, png.constData(), static_cast<std::size_t>(png.size()), error))
         return stop(path, error);
     }
-    if (video && !video->AddPicture(videoPicture->Compose(renderer.Picture())))
+    if (video && !video->AddMeter(renderer.Picture()))
       return stop(args->VideoFile, video->Error());
   }
   progress.Clear();

@@ -16,6 +16,8 @@ public:
   // until the next call.
   const Raster& Compose(const Raster& meter);
   const PictureLayout& Layout() const { return FLayout; }
+  // The picture as the last Compose left it (the backdrop before the first).
+  const Raster& Picture() const { return FPicture; }
 
 private:
   PictureLayout FLayout;

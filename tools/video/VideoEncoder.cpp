@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The picture, whose raster memory is RGB0, is converted once by swscale to
-// what the codec takes: 4:2:0 YUV for H.264 and VP9, BGR0 (still RGB, so lossless)
-// for FFV1. The picture encoder runs on up to 8 threads of its own;
-// the sound is resampled and encoded on one more, so that neither waits for
-// the other on the thread that draws the meter.
+// The picture, whose raster memory is RGB0, is converted by swscale to what
+// the codec takes: 4:2:0 YUV for H.264 and VP9, BGR0 (still RGB, so
+// lossless) for FFV1. Composing, converting and encoding the pictures run on
+// the picture track's workers, the sound's resampling and encoding on one
+// more thread, so that none waits for another on the thread that draws the
+// meter.
 #include "VideoEncoder.h"
 
 #include "BackgroundWorker.h"
 #include "FfmpegLog.h"
 #include "Frame.h"
+#include "OpenEncoder.h"
+#include "PictureTrack.h"
 #include "PlainMp4.h"
 #include "SoundTrack.h"
 #include "VideoFormat.h"
@@ -17,7 +20,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <functional>
 #include <malloc.h>
 #include <mutex>
 #include <string>
@@ -28,8 +30,6 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
 
 namespace {
@@ -44,8 +44,59 @@ constexpr std::size_t kSoundJobsAhead = 64;
 // shares the machine with the meter and the sound.
 constexpr unsigned kMaxEncoderThreads = 8;
 
+// An .mp4 picture of at most this many pixels is cut in segments, made by
+// kSegmentEncoders encoders on kSegmentThreads threads each. Every x264
+// encoder holds some 60 bytes a pixel whatever its threads, small beside the
+// rest at these sizes, while one encoder alone leaves most cores idle. At
+// 1080 x 1920 and beyond, a second encoder would take more memory than the
+// whole run may: there one encoder runs on kLargeThreads threads, its
+// lookahead (the part that cannot keep up otherwise) on as many.
+constexpr long kMaxSegmentedPixels = 1280L * 720L;
+constexpr unsigned kSegmentEncoders = 3;
+constexpr unsigned kSegmentThreads = 3;
+constexpr unsigned kLargeThreads = 6;
+// Threads converting a large picture, beside its encoder.
+constexpr unsigned kLargeConvertThreads = 4;
+
+unsigned Cores() {
+  return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
 int EncoderThreads() {
-  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kMaxEncoderThreads));
+  return static_cast<int>(std::min(Cores(), kMaxEncoderThreads));
+}
+
+// How the picture stream is cut and spread over encoders, by the format,
+// the picture's size and the cores there are.
+PicturePlan ChoosePicturePlan(const VideoFormat& format, int width, int height) {
+  const unsigned cores = Cores();
+  PicturePlan plan;
+  plan.ThreadsPerEncoder = EncoderThreads();
+  plan.ConvertThreads = static_cast<int>(std::min(cores, kLargeConvertThreads));
+  if (format.SegmentPictures <= 0)
+    return plan;
+  if (static_cast<long>(width) * height > kMaxSegmentedPixels) {
+    plan.ThreadsPerEncoder = static_cast<int>(std::min(cores, kLargeThreads));
+    return plan;
+  }
+  const unsigned encoders = std::clamp(cores / 2, 1u, kSegmentEncoders);
+  plan.Encoders = static_cast<int>(encoders);
+  plan.ThreadsPerEncoder = static_cast<int>(std::clamp(cores / encoders, 1u, kSegmentThreads));
+  plan.SegmentPictures = format.SegmentPictures;
+  plan.ConvertThreads = 1;
+  return plan;
+}
+
+// The format's picture options with those for threads threads.
+std::string PictureOptions(const VideoFormat& format, int threads, bool noReordering) {
+  std::string options = format.VideoOptions;
+  std::string threaded = format.ThreadedOptions;
+  const std::string mark = "THREADS";
+  if (const auto at = threaded.find(mark); at != std::string::npos)
+    threaded.replace(at, mark.size(), std::to_string(threads));
+  if (!threaded.empty())
+    options += ":" + threaded;
+  return noReordering ? options + ":bf=0" : options;
 }
 
 AVSampleFormat SampleFormatOf(SoundSamples samples) {
@@ -64,22 +115,20 @@ AVSampleFormat SampleFormatOf(SoundSamples samples) {
 
 struct VideoEncoder::Impl {
   AVFormatContext* Muxer = nullptr;
-  AVCodecContext* Picture = nullptr;
   AVCodecContext* Sound = nullptr;
   AVStream* PictureStream = nullptr;
   AVStream* SoundStream = nullptr;
-  AVFrame* Frame = nullptr;
-  AVPacket* PicturePacket = nullptr;
   AVPacket* SoundPacket = nullptr;
-  SwsContext* Convert = nullptr;
+  AVRational PictureTimeBase{1, kFramesPerSecond};
+  std::unique_ptr<PictureTrack> Pictures;
   // The sound is resampled and encoded on a thread of its own, beside the
-  // picture: Track and Sound are used there only, until Finish has waited
-  // for the last job. Both threads write packets, one at a time.
+  // picture's workers: Track and Sound are used there only, until Finish
+  // has waited for the last job. Both write packets, one at a time.
   std::unique_ptr<SoundTrack> Track;
   std::unique_ptr<BackgroundWorker> SoundWorker;
   std::atomic<int> SoundError{0}; // the first error of the sound thread
   std::mutex MuxLock;
-  long long NextFrame = 0;
+  bool PicturesStarted = false;
   bool HeaderWritten = false;
   // Matroska states the sound codec's delay (CodecDelay) and players take it
   // off every time. Its muxer up to libavformat 59.30 took sound before 0
@@ -109,66 +158,39 @@ struct VideoEncoder::Impl {
 
   void FreeEncoders() {
     SoundWorker.reset(); // first: its job in hand may still be encoding
+    Pictures.reset();    // stops the picture's workers
     Track.reset();
-    sws_freeContext(Convert);
-    Convert = nullptr;
-    av_packet_free(&PicturePacket);
     av_packet_free(&SoundPacket);
-    av_frame_free(&Frame);
-    avcodec_free_context(&Picture);
     avcodec_free_context(&Sound);
   }
 
-  // Sends one frame (null: the end) and writes every packet it gives.
-  int Encode(AVCodecContext* codec, AVStream* stream, AVFrame* frame) {
-    AVPacket* packet = codec == Sound ? SoundPacket : PicturePacket;
-    int ret = avcodec_send_frame(codec, frame);
+  // Writes one packet of the codec's time base on stream.
+  int Write(AVPacket* packet, AVRational timeBase, AVStream* stream) {
+    av_packet_rescale_ts(packet, timeBase, stream->time_base);
+    packet->stream_index = stream->index;
+    const std::lock_guard<std::mutex> hold(MuxLock);
+    return av_interleaved_write_frame(Muxer, packet);
+  }
+
+  // Sends one frame of sound (null: the end) and writes every packet it gives.
+  int EncodeSound(AVFrame* frame) {
+    int ret = avcodec_send_frame(Sound, frame);
     while (ret >= 0) {
-      ret = avcodec_receive_packet(codec, packet);
+      ret = avcodec_receive_packet(Sound, SoundPacket);
       if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF)
         return 0;
       if (ret < 0)
         break;
-      if (codec == Sound && (DelayInContainer || LeadInFrames > 0)) {
-        packet->pts += codec->initial_padding;
-        packet->dts += codec->initial_padding;
+      if (DelayInContainer || LeadInFrames > 0) {
+        SoundPacket->pts += Sound->initial_padding;
+        SoundPacket->dts += Sound->initial_padding;
       }
-      av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
-      packet->stream_index = stream->index;
-      const std::lock_guard<std::mutex> hold(MuxLock);
-      ret = av_interleaved_write_frame(Muxer, packet);
+      ret = Write(SoundPacket, Sound->time_base, SoundStream);
     }
     return ret;
   }
 
-  // Starts the encoder called name with the options ("key=value:...") on a
-  // stream of its own, after configure has set what it is to take.
-  int OpenCodec(const char* name, const char* optionList, AVCodecContext*& codec, AVStream*& stream,
-                const std::function<void(AVCodecContext*)>& configure) {
-    const AVCodec* found = avcodec_find_encoder_by_name(name);
-    if (!found)
-      return AVERROR_ENCODER_NOT_FOUND;
-    codec = avcodec_alloc_context3(found);
-    stream = avformat_new_stream(Muxer, nullptr);
-    if (!codec || !stream)
-      return AVERROR(ENOMEM);
-    codec->thread_count = EncoderThreads();
-    // The same input and options give the same bytes, run after run.
-    codec->flags |= AV_CODEC_FLAG_BITEXACT;
-    configure(codec);
-    if (Muxer->oformat->flags & AVFMT_GLOBALHEADER)
-      codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    AVDictionary* options = nullptr;
-    av_dict_parse_string(&options, optionList, "=", ":", 0);
-    if (&codec == &Picture && NoReordering)
-      av_dict_set(&options, "bf", "0", 0);
-    int ret = avcodec_open2(codec, found, &options);
-    av_dict_free(&options);
-    if (ret < 0)
-      return ret;
-    stream->time_base = codec->time_base;
-    return avcodec_parameters_from_context(stream->codecpar, codec);
-  }
+  bool GlobalHeader() const { return (Muxer->oformat->flags & AVFMT_GLOBALHEADER) != 0; }
 };
 
 VideoEncoder::VideoEncoder() : FImpl(std::make_unique<Impl>()) {}
@@ -183,12 +205,11 @@ bool VideoEncoder::Fail(const std::string& what, int code) {
 std::unique_ptr<VideoEncoder> VideoEncoder::Create(const std::string& path,
                                                    const Settings& settings, std::string& error) {
   std::unique_ptr<VideoEncoder> video(new VideoEncoder);
-  video->FWidth = settings.Width;
-  video->FHeight = settings.Height;
+  video->FWidth = settings.Picture->Layout().Width;
+  video->FHeight = settings.Picture->Layout().Height;
   std::string url;
   if (!video->OpenOutput(path, *settings.Format, url, error) ||
-      !video->OpenCodecs(settings, error) || !video->OpenPicture(error) ||
-      !video->StartContainer(url, *settings.Format, error))
+      !video->OpenCodecs(settings, error) || !video->StartContainer(url, *settings.Format, error))
     return nullptr;
   return video;
 }
@@ -232,7 +253,7 @@ bool VideoEncoder::OpenCodecs(const Settings& settings, std::string& error) {
   const auto picture = [&](AVCodecContext* codec) {
     codec->width = FWidth;
     codec->height = FHeight;
-    codec->time_base = AVRational{1, kFramesPerSecond};
+    codec->time_base = in.PictureTimeBase;
     codec->framerate = AVRational{kFramesPerSecond, 1};
     codec->pix_fmt = format.Subsampled ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_BGR0;
     if (format.Subsampled) { // what swscale converts to: BT.601 in the limited range
@@ -253,15 +274,35 @@ bool VideoEncoder::OpenCodecs(const Settings& settings, std::string& error) {
     const AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     av_channel_layout_copy(&codec->ch_layout, &stereo);
   };
-  int ret =
-      in.OpenCodec(format.VideoCodec, format.VideoOptions, in.Picture, in.PictureStream, picture);
-  if (ret < 0) {
-    error = std::string("cannot start the ") + format.VideoCodec +
-            " encoder: " + DescribeFfmpegError(ret);
+  const bool globalHeader = in.GlobalHeader();
+  const auto openPicture = [&](int threads, AVCodecContext*& codec) {
+    return OpenEncoder(format.VideoCodec, PictureOptions(format, threads, in.NoReordering).c_str(),
+                       threads, globalHeader, picture, codec);
+  };
+  in.Pictures = PictureTrack::Create(
+      *settings.Picture, ChoosePicturePlan(format, FWidth, FHeight), openPicture,
+      [&in](AVPacket* packet) { return in.Write(packet, in.PictureTimeBase, in.PictureStream); },
+      error);
+  if (!in.Pictures)
     return false;
+  in.PictureStream = avformat_new_stream(in.Muxer, nullptr);
+  int ret = in.PictureStream ? 0 : AVERROR(ENOMEM);
+  if (ret >= 0) {
+    in.PictureStream->time_base = in.PictureTimeBase;
+    in.PictureStream->avg_frame_rate = AVRational{kFramesPerSecond, 1};
+    ret = avcodec_parameters_from_context(in.PictureStream->codecpar, in.Pictures->Codec());
   }
-  in.PictureStream->avg_frame_rate = in.Picture->framerate;
-  ret = in.OpenCodec(format.AudioCodec, format.AudioOptions, in.Sound, in.SoundStream, sound);
+  if (ret >= 0)
+    ret = OpenEncoder(format.AudioCodec, format.AudioOptions, EncoderThreads(), globalHeader, sound,
+                      in.Sound);
+  if (ret >= 0 && !(in.SoundStream = avformat_new_stream(in.Muxer, nullptr)))
+    ret = AVERROR(ENOMEM);
+  if (ret >= 0) {
+    in.SoundStream->time_base = in.Sound->time_base;
+    ret = avcodec_parameters_from_context(in.SoundStream->codecpar, in.Sound);
+  }
+  if (ret >= 0 && !(in.SoundPacket = av_packet_alloc()))
+    ret = AVERROR(ENOMEM);
   if (ret < 0) {
     error = std::string("cannot start the ") + format.AudioCodec +
             " encoder: " + DescribeFfmpegError(ret);
@@ -283,27 +324,6 @@ bool VideoEncoder::OpenCodecs(const Settings& settings, std::string& error) {
   return in.Track != nullptr;
 }
 
-bool VideoEncoder::OpenPicture(std::string& error) {
-  Impl& in = *FImpl;
-  in.Frame = av_frame_alloc();
-  in.PicturePacket = av_packet_alloc();
-  in.SoundPacket = av_packet_alloc();
-  if (!in.Frame || !in.PicturePacket || !in.SoundPacket) {
-    error = "out of memory";
-    return false;
-  }
-  in.Frame->format = in.Picture->pix_fmt;
-  in.Frame->width = FWidth;
-  in.Frame->height = FHeight;
-  in.Convert = sws_getContext(FWidth, FHeight, AV_PIX_FMT_NE(0BGR, RGB0), FWidth, FHeight,
-                              in.Picture->pix_fmt, SWS_POINT, nullptr, nullptr, nullptr);
-  if (av_frame_get_buffer(in.Frame, 0) < 0 || !in.Convert) {
-    error = "cannot set up the picture conversion";
-    return false;
-  }
-  return true;
-}
-
 bool VideoEncoder::StartContainer(const std::string& url, const VideoFormat& format,
                                   std::string& error) {
   Impl& in = *FImpl;
@@ -316,6 +336,10 @@ bool VideoEncoder::StartContainer(const std::string& url, const VideoFormat& for
   av_dict_parse_string(&options, format.MuxerOptions, "=", ":", 0);
   in.DelayInContainer =
       format.StatesCodecDelay && LIBAVFORMAT_VERSION_INT <= AV_VERSION_INT(59, 30, 100);
+  // Packets wait to be interleaved until every stream has one, however far
+  // apart their times: the picture's segments come late by design, by a
+  // bounded number of pictures.
+  in.Muxer->max_interleave_delta = 0;
   ret = avformat_write_header(in.Muxer, &options);
   av_dict_free(&options);
   if (ret < 0) {
@@ -326,22 +350,13 @@ bool VideoEncoder::StartContainer(const std::string& url, const VideoFormat& for
   return true;
 }
 
-bool VideoEncoder::AddPicture(const Raster& picture) {
+bool VideoEncoder::AddMeter(const Raster& meter) {
   Impl& in = *FImpl;
-  int ret = av_frame_make_writable(in.Frame);
-  if (ret < 0)
-    return Fail("cannot encode the picture", ret);
-  const uint8_t* source[4] = {reinterpret_cast<const uint8_t*>(picture.Row(0))};
-  const int stride[4] = {static_cast<int>(FWidth * sizeof(TColor))};
-  sws_scale(in.Convert, source, stride, 0, FHeight, in.Frame->data, in.Frame->linesize);
   // The first tick's picture is the resting meter: it is also the lead-in.
-  for (int copy = in.NextFrame == 0 ? in.LeadInFrames : 0; copy >= 0; --copy) {
-    if (copy < in.LeadInFrames && (ret = av_frame_make_writable(in.Frame)) < 0)
-      return Fail("cannot encode the picture", ret);
-    in.Frame->pts = in.NextFrame++;
-    if ((ret = in.Encode(in.Picture, in.PictureStream, in.Frame)) < 0)
-      return Fail("cannot write the picture", ret);
-  }
+  const int copies = in.PicturesStarted ? 1 : 1 + in.LeadInFrames;
+  in.PicturesStarted = true;
+  if (const int ret = in.Pictures->Add(meter, copies); ret < 0)
+    return Fail("cannot write the picture", ret);
   return true;
 }
 
@@ -353,32 +368,31 @@ bool VideoEncoder::AddSound(const float* stereo, std::size_t frames) {
     return true;
   if (!in.SoundWorker)
     in.SoundWorker = std::make_unique<BackgroundWorker>(kSoundJobsAhead);
-  in.SoundWorker->Post([&in,
-                        samples = std::vector<float>(stereo, stereo + kFrameChannels * frames)] {
-    if (in.SoundError.load() != 0)
-      return;
-    const int ret =
-        in.Track->Add(samples.data(), samples.size() / kFrameChannels,
-                      [&in](AVFrame* frame) { return in.Encode(in.Sound, in.SoundStream, frame); });
-    if (ret < 0)
-      in.SoundError.store(ret);
-  });
+  in.SoundWorker->Post(
+      [&in, samples = std::vector<float>(stereo, stereo + kFrameChannels * frames)] {
+        if (in.SoundError.load() != 0)
+          return;
+        const int ret = in.Track->Add(samples.data(), samples.size() / kFrameChannels,
+                                      [&in](AVFrame* frame) { return in.EncodeSound(frame); });
+        if (ret < 0)
+          in.SoundError.store(ret);
+      });
   return true;
 }
 
 bool VideoEncoder::Finish() {
   Impl& in = *FImpl;
+  int ret = in.Pictures->Finish();
+  if (ret < 0)
+    return Fail("cannot write the picture", ret);
   if (in.SoundWorker)
     in.SoundWorker->Wait();
-  int ret = in.SoundError.load();
+  ret = in.SoundError.load();
   if (ret < 0)
     return Fail("cannot write the sound", ret);
-  ret = in.Track->Finish(
-      [&in](AVFrame* samples) { return in.Encode(in.Sound, in.SoundStream, samples); });
+  ret = in.Track->Finish([&in](AVFrame* samples) { return in.EncodeSound(samples); });
   if (ret >= 0)
-    ret = in.Encode(in.Sound, in.SoundStream, nullptr);
-  if (ret >= 0)
-    ret = in.Encode(in.Picture, in.PictureStream, nullptr);
+    ret = in.EncodeSound(nullptr);
   if (ret < 0)
     return Fail("cannot write the video", ret);
   if ((ret = av_write_trailer(in.Muxer)) < 0)

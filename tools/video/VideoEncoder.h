@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+class MeterPicture;
 struct VideoFormat;
 
 class VideoEncoder {
@@ -19,8 +20,10 @@ public:
 
   struct Settings {
     const VideoFormat* Format = nullptr;
-    int Width = 0, Height = 0; // pixels of a picture; even where the format subsamples colour
-    int SoundRate = 44100;     // Hz of the stereo given to AddSound
+    // What each picture shows around the meter; its sides are even where the
+    // format subsamples colour.
+    const MeterPicture* Picture = nullptr;
+    int SoundRate = 44100; // Hz of the stereo given to AddSound
   };
 
   // Creates the temporary file and sets up the encoders. Null, with error set
@@ -32,9 +35,9 @@ public:
   VideoEncoder(const VideoEncoder&) = delete;
   VideoEncoder& operator=(const VideoEncoder&) = delete;
 
-  // The next picture (Width() x Height()), shown 1 / kFramesPerSecond s after
-  // the one before; the first is at time 0.
-  bool AddPicture(const Raster& picture);
+  // The next picture, showing the meter's own picture on the canvas, shown
+  // 1 / kFramesPerSecond s after the one before; the first is at time 0.
+  bool AddMeter(const Raster& meter);
   // The next frames stereo frames of sound, from time 0 on.
   bool AddSound(const float* stereo, std::size_t frames);
   // Flushes the encoders, finishes the container and renames it to the path.
@@ -54,11 +57,9 @@ private:
   // open; url is where libavformat writes.
   bool OpenOutput(const std::string& path, const VideoFormat& format, std::string& url,
                   std::string& error);
-  // The picture and the sound encoders, with the format's options, and the
-  // sound track that feeds the latter.
+  // The picture track (its encoders and workers) and the sound encoder,
+  // with the format's options, and the sound track that feeds the latter.
   bool OpenCodecs(const Settings& settings, std::string& error);
-  // The picture conversion into the encoder's pixel format.
-  bool OpenPicture(std::string& error);
   // Opens the container's output and writes its header.
   bool StartContainer(const std::string& url, const VideoFormat& format, std::string& error);
   bool Fail(const std::string& what, int code);

@@ -10,6 +10,10 @@ namespace {
 
 // The sound of the lossy formats, as video sites take it.
 constexpr char kLossySound[] = "b=128000";
+// FFmpeg's AAC encoder searches long for each frame's quantisers by default
+// ("twoloop"): at some 40 times real time, the slowest stage of an .mp4 at
+// small sizes. Its fast coder takes half the time, at the same bit rate.
+constexpr char kMp4Sound[] = "b=128000:aac_coder=fast";
 
 // An .mp4 as upload pages ask: no edit lists (players that ignore them play
 // it as those that do), the first picture at time 0 although H.264 decodes
@@ -18,8 +22,10 @@ constexpr char kLossySound[] = "b=128000";
 // video sites ask for (High profile, a closed GOP of half a second at most,
 // two B-frames), looking 4 pictures ahead instead of the GOP's 12 (each costs
 // a picture's memory and more, and the meter's flat pictures gain little from
-// more). VP9 at constant quality and a speed that keeps up with x264. FFV1 in
-// its version that splits the picture in slices, so it runs on several
+// more); the segments each start with a key frame (forced IDR), 48
+// pictures (4 GOPs) long, and x264's lookahead, which runs behind on a thread
+// of its own otherwise, on as many threads as the encoder. VP9 at constant quality and a speed that
+// keeps up with x264. FFV1 in its version that splits the picture in slices, so it runs on several
 // threads. Matroska names no random identifiers or dates when bit-exact.
 constexpr VideoFormat kFormats[] = {
     {
@@ -31,12 +37,13 @@ constexpr VideoFormat kFormats[] = {
         .StatesCodecDelay = false,
         .VideoCodec = "libx264",
         .Subsampled = true,
-        .VideoOptions = "preset=medium:crf=23:profile=high:g=12:bf=2:x264-params=open-gop=0:"
-                        "rc-lookahead=4",
+        .VideoOptions = "preset=medium:crf=23:profile=high:g=12:bf=2:rc-lookahead=4:forced-idr=1",
+        .ThreadedOptions = "x264-params='open-gop=0:lookahead-threads=THREADS'",
+        .SegmentPictures = 48,
         .AudioCodec = "aac",
         .AudioRate = 48000,
         .Samples = SoundSamples::PlanarFloat,
-        .AudioOptions = kLossySound,
+        .AudioOptions = kMp4Sound,
     },
     {
         .Extension = ".webm",
@@ -48,6 +55,8 @@ constexpr VideoFormat kFormats[] = {
         .VideoCodec = "libvpx-vp9",
         .Subsampled = true,
         .VideoOptions = "crf=32:b=0:deadline=good:cpu-used=4:row-mt=1",
+        .ThreadedOptions = "",
+        .SegmentPictures = 0,
         .AudioCodec = "libopus",
         .AudioRate = 48000,
         .Samples = SoundSamples::Float,
@@ -63,6 +72,8 @@ constexpr VideoFormat kFormats[] = {
         .VideoCodec = "ffv1",
         .Subsampled = false,
         .VideoOptions = "level=3",
+        .ThreadedOptions = "",
+        .SegmentPictures = 0,
         .AudioCodec = "flac",
         .AudioRate = 0,
         .Samples = SoundSamples::Int24,

@@ -34,6 +34,13 @@ struct VideoFormat {
   // The picture encoder's options where its defaults do not suit, as
   // "key=value:key=value".
   const char* VideoOptions;
+  // Options that depend on the picture encoder's threads, with THREADS for
+  // their number; "" for none.
+  const char* ThreadedOptions;
+  // Pictures in each segment of whole GOPs that an encoder of its own makes
+  // beside the others, each from a key frame; 0: one encoder makes the whole
+  // stream.
+  int SegmentPictures;
 
   const char* AudioCodec; // libavcodec's name of the sound encoder
   // Hz the sound encoder takes (Opus knows no 44100; video sites 48000); 0:
