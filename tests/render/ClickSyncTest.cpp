@@ -76,6 +76,16 @@ TEST(ClickSync, EachClickIsHeardWithItsTicksPictureInEveryFormat) {
 
     // Click k is heard at the time tick 0 is shown plus k seconds.
     ExpectClicksHeardInSync(video, video.PictureUs[static_cast<std::size_t>(c.LeadIn)], kSeconds);
+
+    // An .mp4 of this length is made in several segments by encoders of their
+    // own: joined, they are still one stream of short GOPs.
+    if (c.Name == "v.mp4") {
+      ASSERT_GT(video.Pictures.size(), 3u * 48u);
+      ASSERT_FALSE(video.KeyPackets.empty());
+      EXPECT_EQ(video.KeyPackets.front(), 0);
+      for (std::size_t i = 1; i < video.KeyPackets.size(); ++i)
+        EXPECT_LE(video.KeyPackets[i] - video.KeyPackets[i - 1], 12);
+    }
   }
 }
 
