@@ -130,9 +130,8 @@ std::unique_ptr<PictureTrack> PictureTrack::Create(const MeterPicture& picture,
     auto worker = std::make_unique<Worker>(picture);
     worker->Index = index;
     if (const int ret = open(std::max(plan.ThreadsPerEncoder, 1), worker->Codec); ret < 0) {
-      error = std::string("cannot start the ") +
-              (worker->Codec && worker->Codec->codec ? worker->Codec->codec->name : "picture") +
-              " encoder: " + DescribeFfmpegError(ret);
+      error =
+          std::string("cannot start the ") + plan.Encoder + " encoder: " + DescribeFfmpegError(ret);
       return nullptr;
     }
     // One stream states one header: segments from encoders whose headers

@@ -35,7 +35,8 @@ struct PicturePlan {
   // Pictures in a segment, a multiple of the GOP; 0: one segment, the whole
   // stream, on one encoder.
   int SegmentPictures = 0;
-  int ConvertThreads = 1; // each worker's threads converting its pictures
+  int ConvertThreads = 1;          // each worker's threads converting its pictures
+  const char* Encoder = "picture"; // libavcodec's name of the encoder, to say it cannot start
 };
 
 class PictureTrack {

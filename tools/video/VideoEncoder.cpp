@@ -71,6 +71,7 @@ int EncoderThreads() {
 PicturePlan ChoosePicturePlan(const VideoFormat& format, int width, int height) {
   const unsigned cores = Cores();
   PicturePlan plan;
+  plan.Encoder = format.VideoCodec;
   plan.ThreadsPerEncoder = EncoderThreads();
   plan.ConvertThreads = static_cast<int>(std::min(cores, kLargeConvertThreads));
   if (format.SegmentPictures <= 0)
