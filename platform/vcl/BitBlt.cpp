@@ -24,7 +24,12 @@ bool BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD 
   if (cw <= 0 || ch <= 0)
     return true;
   const std::size_t bytes = static_cast<std::size_t>(cw) * sizeof(TColor);
-  if (cw == dst->Width() && cw == src->Width()) {
+  if (dx == 0 && dy == 0 && srcx == 0 && srcy == 0 && cw == dst->Width() && cw == src->Width() &&
+      ch == dst->Height() && ch == src->Height()) {
+    // One whole raster onto another: the source's pending fills are taken
+    // over rather than carried out (see Raster.h).
+    dst->CopyWhole(*src);
+  } else if (cw == dst->Width() && cw == src->Width()) {
     // Whole rows of both, as in a copy of a whole raster: one contiguous block.
     std::memmove(dst->Row(int(dy)), src->Row(int(srcy)), bytes * static_cast<std::size_t>(ch));
   } else if (dst == src && dy > srcy) {
