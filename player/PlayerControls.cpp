@@ -8,6 +8,7 @@
 #include "MediaControls.h"
 #include "Unit1.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDBusObjectPath>
 #include <QFile>
 #include <QFileInfo>
@@ -54,8 +55,13 @@ PlayerControls::PlayerControls(TForm1& form) : QObject(&form), FForm(form) {
   FFile = FileFromCommandLine.empty() ? form.OpenDialog1->FileNameOnDisk() : FileFromCommandLine;
   ReadTags(FFile);
   StartMediaControls();
-  connect(&FSayTimer, &QTimer::timeout, this, [this] { SayWhatPlays(); });
-  FSayTimer.start(kSayPositionMs);
+  connect(QAbstractEventDispatcher::instance(thread()), &QAbstractEventDispatcher::aboutToBlock,
+          this, [this] {
+            if (FSinceSaid.hasExpired(kSayPositionMs))
+              SayWhatPlays();
+          });
+  FSayAlone.setSingleShot(true);
+  connect(&FSayAlone, &QTimer::timeout, this, [this] { SayWhatPlays(); });
   SayWhatPlays();
 }
 
@@ -195,6 +201,8 @@ void PlayerControls::ReadTags(const std::string& nameOnDisk) {
 }
 
 void PlayerControls::SayWhatPlays() {
+  FSinceSaid.start();
+  FSayAlone.start(2 * kSayPositionMs);
   QString text = FArtist.isEmpty() ? FTitle : FTitle + QStringLiteral(" \u2014 ") + FArtist;
   const double length = LengthSeconds();
   if (Stream != 0) {

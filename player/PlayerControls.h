@@ -8,6 +8,7 @@
 // the desktop's media controls (MediaControls), where there is a session bus.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -22,7 +23,10 @@ class PlayerControls : public QObject {
 public:
   static constexpr double kSeekSeconds = 5.0;
   static constexpr double kLongSeekSeconds = 30.0; // with Shift
-  // How often the tooltip's position is brought up to date, ms.
+  // How often the tooltip's position is brought up to date, ms: when the
+  // event loop is about to wait after a wake-up it had anyway (the meter's
+  // tick), so saying it costs no wake-up of its own; after twice as long
+  // with no such wake-up, on a timer of its own.
   static constexpr int kSayPositionMs = 500;
 
   // Owned by the window, and lives as long as it; attach it once the
@@ -71,5 +75,6 @@ private:
   int FTrack = 1;    // counts the files played, for the desktop's track id
   bool FStopped = false;
   MediaControls* FMedia = nullptr; // the window's; null without a session bus
-  QTimer FSayTimer;
+  QElapsedTimer FSinceSaid;
+  QTimer FSayAlone; // the timer of its own, started anew at every saying
 };
