@@ -38,7 +38,10 @@ turn, a window each: shown, minimised (by openbox, when it is installed; the
 whole run then has it as its window manager), unmapped, and covered by
 another window (tests/e2e/cover.py), shown again after each; and the player
 once more at rest, its file played out and its meter sunk, beside
-tick-floor shown. Each state is paired with tick-floor's in the same run.
+tick-floor shown. Each state is paired with tick-floor's in the same run,
+and the player's cost in it split into its GUI thread's and its audio
+threads'. To set a change against the player before it, run the earlier
+build as a variant (--variant main:program=PATH) in the same run.
 
 Start-up: start to the file dialog mapped (the X server's MapNotify), the
 player beside a Qt 6 program that only shows a QFileDialog (dialog-floor.cpp,
@@ -619,23 +622,31 @@ def state_of(r, state):
 
 def report_states(runs, name, states):
     """A player and tick-floor in each state of the window, paired run by
-    run; the player at rest (its file played out) beside tick-floor shown."""
+    run; the player at rest (its file played out) beside tick-floor shown.
+    The player's cost is split into its GUI thread's (the main thread: the
+    tick, the meter, the window) and the audio threads' (all the others)."""
     def gui(cost):
         return cost["threads"].get("main", [0.0, 0.0])[0]
 
+    def audio(cost):
+        return cost["cpu"] - gui(cost)
+
     print()
-    print("%s by the window's state (medians; ms/s of CPU; GUI: its main thread):" % name)
+    print("%s by the window's state (medians; ms/s of CPU; GUI: its main thread, audio: "
+          "the others):" % name)
     for state in (*states, "at rest"):
         floor_state = "visible" if state == "at rest" else state
         pairs = [(state_of(p, state), state_of(f, floor_state))
                  for p, f in zip(runs[name], runs["tick-floor"])]
-        player = median([p["cpu"] for p, _ in pairs])
         floor = median([f["cpu"] for _, f in pairs])
-        print("  %-9s %s %5.2f (GUI %5.2f), tick-floor %s %5.2f: /floor %.2fx, "
-              "GUI/floor %.2fx (runs: %s)" % (
-                  state, name, player, median([gui(p) for p, _ in pairs]), floor_state, floor,
+        print("  %-9s %s %5.2f (GUI %5.2f, audio %5.2f), tick-floor %s %5.2f: /floor %.2fx, "
+              "GUI/floor %.2fx, audio/floor %.2fx (runs: %s)" % (
+                  state, name, median([p["cpu"] for p, _ in pairs]),
+                  median([gui(p) for p, _ in pairs]), median([audio(p) for p, _ in pairs]),
+                  floor_state, floor,
                   median([p["cpu"] / f["cpu"] for p, f in pairs]),
                   median([gui(p) / f["cpu"] for p, f in pairs]),
+                  median([audio(p) / f["cpu"] for p, f in pairs]),
                   ", ".join("%.2f/%.2f" % (p["cpu"] / f["cpu"], gui(p) / f["cpu"])
                             for p, f in pairs)))
 
