@@ -14,7 +14,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMetaMethod>
 #include <QMetaProperty>
 
 #include <functional>
@@ -154,9 +153,14 @@ private:
     if (index < 0)
       Fail(QStringLiteral("%1 has no handler %2 for %3.%4")
                .arg(Describe(FForm), JsonText(value), object.objectName(), key));
-    const QMetaMethod method = formMeta.method(index);
+    // Called as the toolkit calls a slot, by its index: a timer's handler
+    // runs 25 times a second, and the checks of a call by QMetaMethod
+    // (argument types, thread, connection type) hold once and for all here.
     TForm* form = &FForm;
-    return [form, method] { method.invoke(form, Qt::DirectConnection); };
+    return [form, index] {
+      void* noArguments[] = {nullptr};
+      QMetaObject::metacall(form, QMetaObject::InvokeMetaMethod, index, noArguments);
+    };
   }
 
   TColor ColorNamed(const QObject& object, const QString& key, const QString& name) const {
