@@ -30,7 +30,7 @@ bool BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD 
     // over rather than carried out (see Raster.h).
     dst->CopyWhole(*src);
   } else if (cw == dst->Width() && cw == src->Width()) {
-    // Whole rows of both, as in a copy of a whole raster: one contiguous block.
+    // Whole rows of both lie end to end: one contiguous block.
     std::memmove(dst->Row(int(dy)), src->Row(int(srcy)), bytes * static_cast<std::size_t>(ch));
   } else if (dst == src && dy > srcy) {
     for (std::int64_t r = ch - 1; r >= 0; --r)
