@@ -12,9 +12,10 @@
 #include <utility>
 
 DecodeThread::DecodeThread(FrameSource& source, FrameQueue& queue, std::string name,
-                           bool& toldDamage)
+                           bool& toldDamage, std::size_t batchFrames)
     : FSource(source), FQueue(queue), FName(std::move(name)), FToldDamage(toldDamage),
-      FBlock(kBlockFrames * kFrameChannels), FThread(&DecodeThread::Run, this) {}
+      FBatchFrames(batchFrames), FBlock(kBlockFrames * kFrameChannels),
+      FThread(&DecodeThread::Run, this) {}
 
 DecodeThread::~DecodeThread() {
   FQueue.Close();
@@ -22,7 +23,7 @@ DecodeThread::~DecodeThread() {
 }
 
 void DecodeThread::Run() {
-  while (FQueue.WaitForRoom(kBlockFrames)) {
+  while (FQueue.WaitForRoom(kBlockFrames, FBatchFrames)) {
     const std::size_t frames = FSource.Read(FBlock.data(), kBlockFrames);
     if (!FToldDamage && FSource.SkippedDamage()) {
       FToldDamage = true;

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The library's own decoding thread: reads a FrameSource block by block into
 // a FrameQueue, keeping the queue full, until the source ends or the thread
-// is stopped. Says once when the source has skipped damaged frames.
+// is stopped. Once the queue is full it sleeps until a batch of frames has
+// been taken, so it wakes once for a few of the server's requests rather than
+// for each. Says once when the source has skipped damaged frames.
 #pragma once
 
 #include <string>
@@ -17,8 +19,10 @@ public:
 
   // All three must outlive the thread; name is the file's, for the user.
   // toldDamage is the stream's, not the thread's: a seek starts another
-  // thread, and the note is said once a stream.
-  DecodeThread(FrameSource& source, FrameQueue& queue, std::string name, bool& toldDamage);
+  // thread, and the note is said once a stream. batchFrames: the room the
+  // full queue must have before the thread decodes again.
+  DecodeThread(FrameSource& source, FrameQueue& queue, std::string name, bool& toldDamage,
+               std::size_t batchFrames);
   // Closes the queue and joins.
   ~DecodeThread();
   DecodeThread(const DecodeThread&) = delete;
@@ -31,6 +35,7 @@ private:
   FrameQueue& FQueue;
   const std::string FName;
   bool& FToldDamage;
+  const std::size_t FBatchFrames;
   std::vector<float> FBlock; // kBlockFrames frames
   std::thread FThread;
 };

@@ -13,9 +13,13 @@ std::size_t FrameQueue::RoomLocked() const {
   return FCount < FAhead ? FAhead - FCount : 0;
 }
 
-bool FrameQueue::WaitForRoom(std::size_t frames) {
+bool FrameQueue::WaitForRoom(std::size_t frames, std::size_t wakeAt) {
   std::unique_lock lock(FMutex);
-  FChanged.wait(lock, [&] { return FClosed || RoomLocked() >= std::min(frames, FAhead); });
+  if (FClosed || RoomLocked() >= std::min(frames, FAhead))
+    return !FClosed;
+  FWakeAt = std::min(std::max(frames, wakeAt), FAhead);
+  FChanged.wait(lock, [&] { return FClosed || RoomLocked() >= FWakeAt; });
+  FWakeAt = 0;
   return !FClosed;
 }
 
@@ -43,6 +47,7 @@ void FrameQueue::MarkEnd() {
 }
 
 std::size_t FrameQueue::Pop(float* out, std::size_t count) {
+  bool wake = false;
   {
     std::lock_guard lock(FMutex);
     count = std::min(count, FCount);
@@ -52,8 +57,11 @@ std::size_t FrameQueue::Pop(float* out, std::size_t count) {
     FHead = (FHead + count) % FCapacity;
     FCount -= count;
     FKept = std::min(FKept + count, FCapacity - FCount);
+    // Only the decode side waits for room: woken only once its batch fits.
+    wake = FWakeAt > 0 && RoomLocked() >= FWakeAt;
   }
-  FChanged.notify_all();
+  if (wake)
+    FChanged.notify_all();
   return count;
 }
 

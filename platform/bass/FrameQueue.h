@@ -24,9 +24,11 @@ public:
   // fewer wait).
   FrameQueue(std::size_t aheadFrames, std::size_t keptFrames = 0);
 
-  // Decode side. Waits until frames frames fit or the queue is closed; false
-  // once closed.
-  [[nodiscard]] bool WaitForRoom(std::size_t frames);
+  // Decode side. Returns at once when frames frames fit; otherwise sleeps
+  // until wakeAt frames fit (at least frames; at most all of the ahead part)
+  // or the queue is closed, so that a decoder woken for a batch of blocks
+  // sleeps through the pops that make less room. False once closed.
+  [[nodiscard]] bool WaitForRoom(std::size_t frames, std::size_t wakeAt = 0);
   // Copies in at most the free room; returns the frames taken.
   [[nodiscard]] std::size_t Push(const float* frames, std::size_t count);
   // No more frames will come.
@@ -58,6 +60,7 @@ private:
   std::size_t FHead = 0;       // next frame to pop, 0..FCapacity-1
   std::size_t FCount = 0;      // frames waiting (after a rewind it may exceed FAhead)
   std::size_t FKept = 0;       // popped frames before FHead still intact
+  std::size_t FWakeAt = 0;     // room the sleeping decode side waits for; 0 while none sleeps
   bool FEnded = false;
   bool FClosed = false;
   mutable std::mutex FMutex;

@@ -26,6 +26,11 @@ constexpr int kQueueMs = PulseStream::kTargetLatencyMs + PulseStream::kRefillMs;
 // (the target and a refill): kept in the queue after they were handed, to
 // be handed again on a server that came back.
 constexpr int kUnheardMs = PulseStream::kTargetLatencyMs + PulseStream::kRefillMs;
+// The decoder, once the queue is full, sleeps until two refills have been
+// taken: it wakes for every other request, and what is left queued then
+// (the target less a refill) covers the requests that come while it decodes.
+constexpr int kDecodeBatchMs = 2 * PulseStream::kRefillMs;
+static_assert(kQueueMs - kDecodeBatchMs >= 3 * PulseStream::kRefillMs);
 
 } // namespace
 
@@ -49,7 +54,8 @@ std::unique_ptr<PulseStream> PlayingStream::NewServerStream() {
 }
 
 void PlayingStream::StartDecoding() {
-  FDecoder = std::make_unique<DecodeThread>(*FSource, FQueue, FMediaName, FToldDamage);
+  FDecoder = std::make_unique<DecodeThread>(*FSource, FQueue, FMediaName, FToldDamage,
+                                            Frames(FRate, kDecodeBatchMs));
   // The server starts playing once its first request is filled. Best
   // effort: a slow decoder only means the first frames are silence.
   static_cast<void>(
