@@ -132,7 +132,7 @@ PulseStream::Position PulseStream::Where() {
     return position;
   }
   position.state = State::Playing;
-  position.stalled = Stalled();
+  position.stalled = AskQuietServer();
   pa_usec_t latency = 0;
   int negative = 0;
   if (pa_stream_get_latency(FStream, &latency, &negative) < 0)
@@ -145,7 +145,7 @@ PulseStream::Position PulseStream::Where() {
   return position;
 }
 
-bool PulseStream::Stalled() {
+bool PulseStream::AskQuietServer() {
   const auto now = std::chrono::steady_clock::now();
   // A corked stream asks for nothing, so its quiet says nothing of the
   // server; the check starts afresh when it plays again.

@@ -104,9 +104,11 @@ public:
 private:
   [[nodiscard]] bool Connect(const PulseLock& held, const std::string& mediaName,
                              std::string& error);
-  // With the loop locked, while READY: Position::stalled, asking the server
-  // a question when it has been quiet for kQuietMs while not corked.
-  [[nodiscard]] bool Stalled();
+  // With the loop locked, while READY: sends the server a question when it
+  // has been quiet for kQuietMs while not corked, and returns
+  // Position::stalled: whether the question sent has gone unanswered for
+  // longer than kStalledMs.
+  [[nodiscard]] bool AskQuietServer();
   static void OnWrite(pa_stream* stream, std::size_t bytes, void* self);
   static void OnState(pa_stream* stream, void* self);
   void Write(std::size_t bytes);
