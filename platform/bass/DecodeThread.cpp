@@ -11,6 +11,9 @@
 
 #include <utility>
 
+#include <pthread.h>
+#include <sched.h>
+
 DecodeThread::DecodeThread(FrameSource& source, FrameQueue& queue, std::string name,
                            bool& toldDamage, std::size_t batchFrames)
     : FSource(source), FQueue(queue), FName(std::move(name)), FToldDamage(toldDamage),
@@ -23,6 +26,11 @@ DecodeThread::~DecodeThread() {
 }
 
 void DecodeThread::Run() {
+  // Batch scheduling: woken for room, the decoder does not preempt the
+  // thread that made it (the server's callback) or the window's; it runs
+  // ahead by far more than it needs for that.
+  const sched_param normal{};
+  pthread_setschedparam(pthread_self(), SCHED_BATCH, &normal);
   while (FQueue.WaitForRoom(kBlockFrames, FBatchFrames)) {
     const std::size_t frames = FSource.Read(FBlock.data(), kBlockFrames);
     if (!FToldDamage && FSource.SkippedDamage()) {

@@ -18,19 +18,20 @@ std::size_t Frames(int rate, int ms) {
   return static_cast<std::size_t>(rate) * static_cast<std::size_t>(ms) / 1000;
 }
 
-// Decoded ahead of the server: its whole first request (the target
-// buffer), and a refill more, so a request never finds the queue short
-// while the decoder keeps up.
-constexpr int kQueueMs = PulseStream::kTargetLatencyMs + PulseStream::kRefillMs;
+// The decoder, once the queue is full, sleeps until this much room has
+// been made: it wakes once a second, not at each of the server's requests.
+constexpr int kDecodeBatchMs = PulseStream::kTargetLatencyMs;
+// Decoded ahead of the server: a batch, and three refills more that stay
+// queued when the decoder wakes and cover the requests that come while it
+// decodes; at least the server's whole first request (the target buffer)
+// and a refill, so a request never finds the queue short while the decoder
+// keeps up.
+constexpr int kQueueMs = kDecodeBatchMs + 3 * PulseStream::kRefillMs;
+static_assert(kQueueMs >= PulseStream::kTargetLatencyMs + PulseStream::kRefillMs);
 // Frames the server may hold that the listener has not heard yet, at most
 // (the target and a refill): kept in the queue after they were handed, to
 // be handed again on a server that came back.
 constexpr int kUnheardMs = PulseStream::kTargetLatencyMs + PulseStream::kRefillMs;
-// The decoder, once the queue is full, sleeps until two refills have been
-// taken: it wakes for every other request, and what is left queued then
-// (the target less a refill) covers the requests that come while it decodes.
-constexpr int kDecodeBatchMs = 2 * PulseStream::kRefillMs;
-static_assert(kQueueMs - kDecodeBatchMs >= 3 * PulseStream::kRefillMs);
 
 } // namespace
 
