@@ -30,6 +30,11 @@ public:
   // How much room the server lets build up before it asks for more, ms: the
   // larger, the fewer wake-ups of our threads per second of playback. At
   // most a quarter of the target: at half, the server wakes far more often.
+  // No larger, as the freeze check's quiet time follows it (kQuietMs). No
+  // smaller either: PulseAudio hands back each shared-memory block libpulse
+  // writes (64 KiB, 185 ms here) with a message of its own, so a refill
+  // costs a wake-up a block whatever its size, and refills that fit one
+  // block come more often without sparing any.
   static constexpr int kRefillMs = 250;
   static_assert(4 * kRefillMs <= kTargetLatencyMs);
 
