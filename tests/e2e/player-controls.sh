@@ -42,6 +42,27 @@ key() {
     wait_for 3000 "$@" || fail "after $k: $* never held"
 }
 
+# seek_key KEY ahead|back: press KEY in the window; within 3 s the position
+# the player reports (its media controls) must be at least 3 s ahead of, or
+# behind, where playing on alone could have taken it, however long the calls
+# take: the key had its effect before the next one is pressed.
+seek_key() {
+    local k=$1 way=$2 t0 from t1
+    t0=$(now_ms); from=$(position_ms); t1=$(now_ms)
+    [ -n "$from" ] || fail "no position before $k"
+    focus_window; press "$k"
+    wait_for 3000 seeked "$way" "$from" "$t0" "$t1" || fail "after $k: the position did not go $way"
+}
+# seeked ahead|back FROM_MS T0 T1: the position is 3 s or more past (or short
+# of) FROM_MS, read between T0 and T1, plus the time since.
+seeked() {
+    local before after at
+    before=$(now_ms); at=$(position_ms); after=$(now_ms)
+    [ -n "$at" ] || return 1
+    if [ "$1" = ahead ]; then [ $(( at - $2 - (after - $3) )) -ge 3000 ]
+    else [ $(( at - $2 - (before - $4) )) -le -3000 ]; fi
+}
+
 first_half() { expect_meter 3 --lit "$TONE_BAND:$TONE_SEGMENTS" --others any --peaks any; }
 second_half() { expect_meter 3 --lit "$SECOND_BAND:$TONE_SEGMENTS" --others any --peaks any; }
 at_rest() { expect_meter 5 --peaks on; }
@@ -60,13 +81,13 @@ case_keys() {
     first_half
     # Right twice (10 s) reaches the second tone, Left twice comes back, so
     # does Home.
-    key Right corked no; key Right corked no
+    seek_key Right ahead; seek_key Right ahead
     second_half
-    key Left corked no; key Left corked no
+    seek_key Left back; seek_key Left back
     first_half
-    key Right corked no; key Right corked no
+    seek_key Right ahead; seek_key Right ahead
     second_half
-    key Home corked no
+    seek_key Home back
     first_half
     # Shift+Right (30 s) goes past the end: the file plays out, the meter
     # rests; Space then plays it again from the start.
@@ -101,8 +122,10 @@ mpris() {
             --method "org.mpris.MediaPlayer2.Player.$method" "$@"
     fi
 }
-# position_s: Position, in whole seconds.
-position_s() { mpris get Position | sed -n 's/^(<int64 \([0-9]*\)>,)$/\1/p' | awk '{ print int($1 / 1000000) }'; }
+# position_s, position_ms: Position, in whole seconds or milliseconds.
+position_us() { mpris get Position | sed -n 's/^(<int64 \([0-9]*\)>,)$/\1/p'; }
+position_s() { position_us | awk '{ print int($1 / 1000000) }'; }
+position_ms() { position_us | awk '{ print int($1 / 1000) }'; }
 status_is() { mpris get PlaybackStatus | grep -q "'$1'"; }
 bus_has() {
     gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
