@@ -1,12 +1,12 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Start a private headless Wayland compositor (sway on wlroots' headless backend, software
-# rendering, no GPU) with one 1280x1024 output and a keyboard on its seat. sway refuses to run as root,
+# rendering, no GPU, no input devices) with one 1280x1024 output. sway refuses to run as root,
 # so under root it runs as the unprivileged user nobody in STATE_DIR/wl (owned by nobody);
 # clients running as root reach it through the absolute socket path. Any other user runs it
 # as themself. Debian packages: sway grim wtype qt6-wayland.
 # Usage: sway-start.sh STATE_DIR
-# Writes STATE_DIR/sway.pid and STATE_DIR/keyboard.pid; prints two lines to export:
+# Writes STATE_DIR/sway.pid; prints two lines to export:
 #   WAYLAND_DISPLAY=STATE_DIR/wl/wayland-1   (an absolute path: libwayland connects to it as is)
 #   SWAYSOCK=STATE_DIR/wl/sway-ipc.sock      (for swaymsg: windows, geometry, pointer)
 # Give clients an XDG_RUNTIME_DIR of their own (mode 700); Qt needs one.
@@ -29,29 +29,16 @@ env -i PATH="$PATH" HOME="$dir/wl" XDG_RUNTIME_DIR="$dir/wl" SWAYSOCK="$dir/wl/s
     "${as_user[@]}" sway -c "$dir/sway.cfg" \
     > "$dir/sway.log" 2>&1 &
 echo $! > "$dir/sway.pid"
-# The seat's keyboard: a virtual one that presses nothing (wtype asleep) for as long as sway
-# runs, as a desktop always has a keyboard. Without it, each key that wtype types comes on a
-# keyboard of its own that leaves with it: the seat loses its keyboard between keys, the window
-# the keyboard focus, and where one keyboard leaves as the next comes the toolkit has missed the
-# focus coming back, so that the next key reached a window that was not active and did nothing.
-keyboard=0
 for _ in $(seq 1 200); do            # up to 10 s
     if [ -S "$dir/wl/wayland-1" ] && [ -S "$dir/wl/sway-ipc.sock" ] &&
        SWAYSOCK="$dir/wl/sway-ipc.sock" swaymsg -t get_version >/dev/null 2>&1; then
-        if [ "$keyboard" = 0 ]; then
-            WAYLAND_DISPLAY="$dir/wl/wayland-1" wtype -s 4000000 > /dev/null 2>&1 &
-            echo $! > "$dir/keyboard.pid"; keyboard=1
-        fi
-        if SWAYSOCK="$dir/wl/sway-ipc.sock" swaymsg -t get_seats 2>/dev/null |
-           grep -q '"type": "keyboard"'; then
-            echo "WAYLAND_DISPLAY=$dir/wl/wayland-1"
-            echo "SWAYSOCK=$dir/wl/sway-ipc.sock"
-            exit 0
-        fi
+        echo "WAYLAND_DISPLAY=$dir/wl/wayland-1"
+        echo "SWAYSOCK=$dir/wl/sway-ipc.sock"
+        exit 0
     fi
     kill -0 "$(cat "$dir/sway.pid")" 2>/dev/null || break
     sleep 0.05
 done
 echo "sway did not start:" >&2; tail -n 5 "$dir/sway.log" >&2
-. "$(dirname "$0")/processes.sh"; stop_pidfile "$dir/keyboard.pid" wtype; stop_pidfile "$dir/sway.pid" sway
+. "$(dirname "$0")/processes.sh"; stop_pidfile "$dir/sway.pid" sway
 exit 1
