@@ -26,16 +26,6 @@ bool OnLiveConnection(pa_stream* stream) {
 
 } // namespace
 
-// Every callback the stream takes, to self, or none (self null).
-void PulseStream::SetCallbacks(pa_stream* stream, PulseStream* self) {
-  pa_stream_set_state_callback(stream, self ? &PulseStream::OnState : nullptr, self);
-  pa_stream_set_write_callback(stream, self ? &PulseStream::OnWrite : nullptr, self);
-  for (auto set : {pa_stream_set_started_callback, pa_stream_set_moved_callback,
-                   pa_stream_set_suspended_callback, pa_stream_set_buffer_attr_callback,
-                   pa_stream_set_underflow_callback, pa_stream_set_overflow_callback})
-    set(stream, self ? &PulseStream::OnTimingChange : nullptr, self);
-}
-
 PulseStream::PulseStream(PulseConnection& connection, int rate, Feed feed)
     : FConnection(connection), FRate(rate), FFeed(std::move(feed)) {}
 
@@ -43,11 +33,10 @@ PulseStream::~PulseStream() {
   PulseLock lock(FConnection.Loop());
   if (FAsked)
     pa_operation_unref(FAsked);
-  if (FTiming)
-    pa_operation_unref(FTiming);
   if (!FStream)
     return;
-  SetCallbacks(FStream, nullptr);
+  pa_stream_set_write_callback(FStream, nullptr, nullptr);
+  pa_stream_set_state_callback(FStream, nullptr, nullptr);
   pa_stream_disconnect(FStream);
   pa_stream_unref(FStream);
 }
@@ -102,7 +91,8 @@ bool PulseStream::Connect([[maybe_unused]] const PulseLock& held, const std::str
     return false;
   }
   FMediaName = mediaName;
-  SetCallbacks(FStream, this);
+  pa_stream_set_state_callback(FStream, &PulseStream::OnState, this);
+  pa_stream_set_write_callback(FStream, &PulseStream::OnWrite, this);
 
   const std::uint32_t unset = static_cast<std::uint32_t>(-1);
   const pa_buffer_attr attr{
@@ -113,12 +103,13 @@ bool PulseStream::Connect([[maybe_unused]] const PulseLock& held, const std::str
       static_cast<std::uint32_t>(
           pa_usec_to_bytes(static_cast<pa_usec_t>(kRefillMs) * PA_USEC_PER_MSEC, &sampleFormat)),
       unset};
-  const auto flags =
-      static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_ADJUST_LATENCY |
-                                     (FCorked ? PA_STREAM_START_CORKED : 0));
+  const auto flags = static_cast<pa_stream_flags_t>(
+      PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY |
+      (FCorked ? PA_STREAM_START_CORKED : 0));
   if (pa_stream_connect_playback(FStream, nullptr, &attr, flags, nullptr, nullptr) < 0) {
     error = "the sound server refused the stream: " + FConnection.LastError();
-    SetCallbacks(FStream, nullptr);
+    pa_stream_set_write_callback(FStream, nullptr, nullptr);
+    pa_stream_set_state_callback(FStream, nullptr, nullptr);
     pa_stream_unref(FStream);
     FStream = nullptr;
     return false;
@@ -204,28 +195,6 @@ void PulseStream::SetCorked(bool corked) {
     return; // Connect starts it corked
   if (pa_operation* operation = pa_stream_cork(FStream, corked ? 1 : 0, nullptr, nullptr))
     pa_operation_unref(operation);
-  // libpulse forgets where the server reads once it is corked or uncorked.
-  AskTiming(true);
-}
-
-void PulseStream::AskTiming(bool soon) {
-  const auto now = std::chrono::steady_clock::now();
-  if (soon) {
-    FTimingEveryMs = 0;
-  } else if (FTiming && pa_operation_get_state(FTiming) == PA_OPERATION_RUNNING) {
-    return;
-  } else if (now - FTimingAt < std::chrono::milliseconds(FTimingEveryMs)) {
-    return;
-  }
-  if (FTiming)
-    pa_operation_unref(FTiming);
-  FTiming = pa_stream_update_timing_info(FStream, nullptr, nullptr);
-  FTimingAt = now;
-  FTimingEveryMs = std::clamp(2 * FTimingEveryMs, kRefillMs, kTimingMs);
-}
-
-void PulseStream::OnTimingChange(pa_stream*, void* self) {
-  static_cast<PulseStream*>(self)->AskTiming(true);
 }
 
 void PulseStream::OnWrite(pa_stream*, std::size_t bytes, void* self) {
@@ -245,7 +214,6 @@ void PulseStream::OnState(pa_stream* stream, void* userdata) {
 
 void PulseStream::Write(std::size_t bytes) {
   FHeardFromAt = std::chrono::steady_clock::now();
-  AskTiming(false);
   while (bytes >= kFrameBytes) {
     void* data = nullptr;
     std::size_t size = bytes;

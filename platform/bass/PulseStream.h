@@ -75,16 +75,6 @@ public:
   // plays again.
   static constexpr int kQuietMs = kRefillMs + kLateMs;
 
-  // How often, at most, the stream asks the server for its timing while it
-  // plays, ms: on one of the server's requests for frames, when the loop's
-  // thread is awake anyway, so that only the answer wakes it (libpulse's own
-  // updates cost a timer's wake-up too). Asked at every request at first,
-  // the interval doubling from kRefillMs, and again at once when the server
-  // starts, moves, suspends, re-buffers or runs dry, and at every cork: what
-  // the heard position is taken from stays fresh, and a sound card's clock
-  // drifts from ours by well under a millisecond between two answers.
-  static constexpr int kTimingMs = 1500;
-
   // The connection must outlive the stream; feed is called until the stream
   // is destroyed.
   PulseStream(PulseConnection& connection, int rate, Feed feed);
@@ -124,11 +114,6 @@ private:
   // Position::stalled: whether the question sent has gone unanswered for
   // longer than kStalledMs.
   [[nodiscard]] bool AskQuietServer();
-  // With the loop locked: asks the server for its timing, unless a question
-  // is pending and soon is false; the next one comes after the interval.
-  void AskTiming(bool soon);
-  static void OnTimingChange(pa_stream* stream, void* self);
-  static void SetCallbacks(pa_stream* stream, PulseStream* self);
   static void OnWrite(pa_stream* stream, std::size_t bytes, void* self);
   static void OnState(pa_stream* stream, void* self);
   void Write(std::size_t bytes);
@@ -147,11 +132,6 @@ private:
   pa_operation* FAsked = nullptr;
   std::chrono::steady_clock::time_point FAskedAt;
   unsigned FQuestions = 0;
-  // The timing question pending, when the last went out, and the interval
-  // to the next; guarded by the loop lock.
-  pa_operation* FTiming = nullptr;
-  std::chrono::steady_clock::time_point FTimingAt;
-  int FTimingEveryMs = 0;
   // When the server last asked for frames or answered; guarded by the loop
   // lock.
   std::chrono::steady_clock::time_point FHeardFromAt;
