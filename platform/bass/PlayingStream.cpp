@@ -9,6 +9,7 @@
 #include "FrameSource.h"
 #include "PulseConnection.h"
 #include "PulseStream.h"
+#include "TickMoment.h"
 
 #include <algorithm>
 
@@ -128,7 +129,17 @@ bool PlayingStream::Fft(float* out) {
     std::fill(out, out + Analyser::kBins, 0.0f); // nothing is heard
     return true;
   }
-  const std::int64_t heard = FBase + at.heard;
+  // A tick handed on late asks for the window heard at its own moment
+  // (TickMoment.h): as far back from the frame heard now as the moment lies
+  // behind now, and never before the frame the last call found, so a
+  // position that stood still (a suspended sink) stands still for it too.
+  const auto moment = TickMoment::Now();
+  std::int64_t heard = FBase + at.heard;
+  if (const auto lag = TickMoment::Lag(); lag > std::chrono::steady_clock::duration::zero()) {
+    const auto late = std::chrono::duration_cast<std::chrono::microseconds>(lag).count() *
+                      static_cast<std::int64_t>(FRate) / 1000000;
+    heard = std::max(FLastHeard, heard - late);
+  }
   const std::int64_t end = FEnd;
   // The meter sinks to rest: nothing will be heard any more (or not until
   // the server is back), or the whole window lies past the end of the file.
@@ -146,13 +157,12 @@ bool PlayingStream::Fft(float* out) {
   // (its sink suspended), plays nothing: the listener hears silence, and so
   // does the meter, until the server answers and the position moves again.
   // A frozen server's position would move on for up to its whole latency.
-  const auto now = std::chrono::steady_clock::now();
   bool still = false;
   if (heard != FLastHeard) {
     FLastHeard = heard;
-    FHeardMovedAt = now;
+    FHeardMovedAt = moment;
   } else {
-    still = now - FHeardMovedAt > std::chrono::milliseconds(kStillMs);
+    still = moment - FHeardMovedAt > std::chrono::milliseconds(kStillMs);
   }
   if (at.stalled || still) {
     std::fill(out, out + Analyser::kBins, 0.0f);

@@ -6,6 +6,7 @@
 // centred in the paint box on its owner's background.
 #include "PaintBox.h"
 #include "BackingStoreCopy.h"
+#include "TickHold.h"
 
 #include <QAbstractEventDispatcher>
 #include <QMouseEvent>
@@ -140,13 +141,18 @@ void TPaintBox::Present() {
   // frame drawn, and the paint that follows the window's next exposure shows
   // it as it is then. One repaint asked for now, which the toolkit holds
   // until that exposure, is all it takes.
+  // Nor does it tick at the timers' pace: their ticks are held and handed on
+  // once a second, or as soon as the window is seen again (TickHold.h).
   if (!Seen()) {
+    TickHold::Begin();
     if (!FHeldBack) {
       FHeldBack = true;
       update();
     }
     return;
   }
+  // Seen: what the held ticks draw is in the frame shown now.
+  TickHold::End();
   FHeldBack = false;
   // Repaint only the pixels that differ from the screen: a frame of a moving
   // picture is mostly the same as the last one, and one at rest costs no
