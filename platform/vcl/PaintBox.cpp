@@ -9,6 +9,7 @@
 #include "TickHold.h"
 
 #include <QAbstractEventDispatcher>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -154,6 +155,7 @@ void TPaintBox::Present() {
   // Seen: what the held ticks draw is in the frame shown now.
   TickHold::End();
   FHeldBack = false;
+  AskForFrameCallback(*window()->windowHandle());
   // Repaint only the pixels that differ from the screen: a frame of a moving
   // picture is mostly the same as the last one, and one at rest costs no
   // repaint at all.
@@ -198,6 +200,15 @@ bool TPaintBox::Seen() {
     });
   }
   return !FCovered->Covered();
+}
+
+void TPaintBox::AskForFrameCallback(QWindow& handle) {
+  if (!FOnWayland)
+    FOnWayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+  if (!*FOnWayland || (FSinceFrameAsked.isValid() && !FSinceFrameAsked.hasExpired(kFrameAskMs)))
+    return;
+  FSinceFrameAsked.start();
+  handle.requestUpdate();
 }
 
 void TPaintBox::paintEvent(QPaintEvent*) {

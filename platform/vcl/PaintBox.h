@@ -10,11 +10,13 @@
 #include "Raster.h"
 #include "X11Covered.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QRect>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TPaintBox : public QWidget {
@@ -67,6 +69,13 @@ private:
   // The window is on the screen where someone may see it, as the display
   // server reports it: exposed, and (X11) not covered by others.
   bool Seen();
+  // Under Wayland a compositor tells whether it shows a window only by
+  // answering its frame callbacks, and the toolkit asks for one only with an
+  // update request: left unanswered (the window is shown nowhere), the
+  // toolkit counts the window unexposed, and exposed again once answered. So
+  // a frame presented asks for one, at most every kFrameAskMs.
+  static constexpr int kFrameAskMs = 2000;
+  void AskForFrameCallback(QWindow& handle);
   // The surface pixels that changed, as one rectangle per band of kBandRows
   // rows that holds any, top to bottom: where parts of a picture change at
   // different heights, the bounding box of all of it is mostly pixels that
@@ -83,6 +92,8 @@ private:
   bool FPresentPending = false;         // a copy changed the surface since the last Present()
   bool FHeldBack = false;               // Present() showed nothing since the window was last seen
   std::unique_ptr<X11Covered> FCovered; // made once the window has its native handle
+  std::optional<bool> FOnWayland;       // known once the toolkit runs
+  QElapsedTimer FSinceFrameAsked;       // invalid: never asked
   std::vector<TColor> FOnScreen;        // the surface's pixels as FShown holds them
   TNotifyEvent FOnClick;
   bool FPressed = false; // a left press inside has not been released yet

@@ -174,18 +174,34 @@ case_played_out() {
     close_window
 }
 
-# hide_for SECONDS: the main window leaves the screen for a while and comes
-# back: unmapped and mapped again under X11, as a window manager does when it
+# hide_for: the main window leaves the screen for a while and comes back:
+# unmapped and mapped again under X11, as a window manager does when it
 # minimises and restores it (with E2E_MINIMISE=1, a window manager does it);
 # put in sway's scratchpad and shown again under Wayland; or, with
-# E2E_COVER=1 (X11), left mapped under another window.
+# E2E_COVER=1 (X11), left mapped under another window. It stays hidden until
+# the player's main thread has woken at most 4 times in half a second (at
+# each tick it would be 12), or for 4 s; sets hidden_wakeups to that count.
+# Under X11 the toolkit is told at once that the window is hidden; under
+# Wayland it learns it from a frame callback left unanswered, which the
+# player asks for at most every two seconds.
 hide_for() {
+    local cover=''
     if [ -n "${E2E_COVER:-}" ]; then
-        [ "$("$here/cover.py" "$win" "$1" | head -n 1)" = covered ] || fail "cannot cover the window"
-        return
+        "$here/cover.py" "$win" 10 > "$st/cover.txt" & cover=$!
+        wait_for 5000 grep -q '^covered$' "$st/cover.txt" || fail "cannot cover the window"
+    else
+        hide_window
     fi
-    hide_window; sleep "$1"; show_window
+    local end=$(( $(now_ms) + 4000 )) before
+    while :; do
+        before=$(main_thread_wakeups); sleep 0.5
+        hidden_wakeups=$(( $(main_thread_wakeups) - before ))
+        if [ "$hidden_wakeups" -le 4 ] || [ "$(now_ms)" -ge "$end" ]; then break; fi
+    done
+    # Its connection closed, the X server takes the cover away.
+    if [ -n "$cover" ]; then kill "$cover"; wait "$cover" 2>/dev/null; else show_window; fi
 }
+main_thread_wakeups() { sed -n 's/^voluntary_ctxt_switches:\s*//p' "/proc/$app/task/$app/status"; }
 iconic() { xprop -id "$win" WM_STATE | grep -q 'window state: Iconic'; }
 hide_window() {
     if [ -n "${E2E_MINIMISE:-}" ]; then
@@ -244,12 +260,18 @@ case_hidden() {
     # The frames are read once, before the player starts.
     "$CHECK" "$st/frames/frame_00000.png" --frames "$st/frames" > /dev/null 2>&1
     start_player "$st/tone.wav"
-    # The tone fades out by tick 38; from tick 60 on the bars are at rest and
-    # only the tone's marker still sinks, from 70 pixels, until about tick 180.
+    # The tone fades out by tick 38; from then on its bar sinks (at rest by
+    # tick 60) and its marker sinks, from 70 pixels, until about tick 180:
+    # each tick a frame of its own. Hidden from about tick 42 for at most
+    # 4.5 s, the window is shown again before the marker is at rest.
     local a b
-    read -r -a a < <(sinking_frame 10 60) || fail "the meter never showed the sinking marker"
-    hide_for 1.2
+    read -r -a a < <(sinking_frame 10 42) || fail "the meter never showed the sinking marker"
+    hide_for
     read -r -a b < <(sinking_frame 2 "${a[0]}") || fail "shown again, the window showed no frame of the renderer's"
+    # Unseen, the meter's ticks are held and handed on once a second: the
+    # main thread does not wake at each of them.
+    echo "hidden, the main thread woke $hidden_wakeups times in half a second"
+    [ "$hidden_wakeups" -le 4 ] || fail "hidden, the main thread woke $hidden_wakeups times in half a second"
     # Ticks from the first shot to the second, least and most, against the
     # time between the shots (a tick every 40 ms): no fewer than a quarter of
     # them (none at all: the meter stood still unseen, or the window showed
