@@ -58,7 +58,9 @@ public:
   // connection must outlive the stream.
   [[nodiscard]] bool Play(PulseConnection& connection, std::string& error);
   // Writes Analyser::kBins magnitudes of the Analyser::kSize frames that end
-  // at the frame heard now. Once the whole window lies past the end, or the
+  // at the frame heard now: at the moment the caller's work stands for
+  // (TickMoment.h), which for a tick handed on late lies back a little, but
+  // never before the frame the last call found. Once the whole window lies past the end, or the
   // server ended the stream, writes zeros one last time and is false from
   // then on. While the server leaves a question unanswered for
   // PulseStream::kStalledMs (frozen), or the position heard has not moved
