@@ -46,13 +46,25 @@ protected:
   }
 };
 
-// One second of each of three sines, centred on FFT bins 40, 100 and 200.
+// One second of each of three sines, centred on FFT bins 40, 100 and 200,
+// each fading in and out over kFadeFrames. A window that takes in the step
+// from one tone to the next (the first after a seek to 2 s does, once the
+// server has played a few milliseconds of the new place) then shows nothing
+// far from both tones: cut off sharply, 7 ms of the third tone gave bin 40
+// 0.0014, as much as a sliver of stale history would; faded, under 0.0004
+// wherever the window ends.
 constexpr int kToneBins[] = {40, 100, 200};
+constexpr int kFadeFrames = 64;
 std::vector<float> ThreeTones() {
   std::vector<float> samples;
   for (int bin : kToneBins)
-    for (int t = 0; t < 44100; ++t)
-      samples.push_back(static_cast<float>(std::cos(2 * std::numbers::pi * bin * t / 2048.0)));
+    for (int t = 0; t < 44100; ++t) {
+      const int edge = std::min(t, 44099 - t);
+      const double fade =
+          edge < kFadeFrames ? 0.5 * (1 - std::cos(std::numbers::pi * edge / kFadeFrames)) : 1.0;
+      samples.push_back(
+          static_cast<float>(fade * std::cos(2 * std::numbers::pi * bin * t / 2048.0)));
+    }
   return samples;
 }
 
