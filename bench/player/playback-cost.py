@@ -11,6 +11,9 @@ Usage: playback-cost.py [--runs N] [--window S] [--long S] [--build DIR]
             started together, and compare their costs over its first and
             last minutes (the last 5, or a sixth of S if shorter); off by default
   --build   the build tree holding spectrum (default build)
+  --states  the window's states measured, comma-separated, in this order
+            (default visible,minimised,unmapped,covered; visible is always
+            measured, first)
   --variant NAME:VAR=VALUE[,VAR=VALUE...]
             also run the player with these environment settings, as a program
             of its own called NAME (repeatable): one lever against the player
@@ -476,7 +479,13 @@ def main():
     ap.add_argument("--long", type=float, default=0.0)
     ap.add_argument("--build", default="build")
     ap.add_argument("--variant", action="append", default=[])
+    ap.add_argument("--states", default=",".join(STATES))
     a = ap.parse_args()
+    asked = [x for x in a.states.split(",") if x]
+    unknown = [x for x in asked if x not in STATES]
+    if unknown:
+        sys.exit("playback-cost.py: no such state: %s (states: %s)" % (
+            ", ".join(unknown), ", ".join(STATES)))
     variants = {}
     for v in a.variant:
         name, _, settings = v.partition(":")
@@ -488,7 +497,8 @@ def main():
     have_cava = shutil.which("cava") is not None
     # Minimising takes a window manager; without one the window stays as it is.
     have_wm = shutil.which("openbox") is not None
-    states = STATES if have_wm else tuple(x for x in STATES if x != "minimised")
+    states = tuple(x for x in STATES
+                   if (x == "visible" or x in asked) and (have_wm or x != "minimised"))
 
     st = tempfile.mkdtemp(prefix="bench.")
     env = dict(os.environ)
