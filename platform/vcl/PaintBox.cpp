@@ -92,11 +92,15 @@ std::vector<QRect> TPaintBox::Sync(int scale) {
     FShown = QImage(w * scale, h * scale, QImage::Format_RGB32);
     FShownScale = scale;
     FOnScreen.assign(now.begin(), now.end());
+    const ShownPixels shown = ShownBits();
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
-        SetShown(x, y, now[static_cast<std::size_t>(y * w + x)]);
+        SetShown(shown, x, y, now[static_cast<std::size_t>(y * w + x)]);
     return {QRect(0, 0, w, h)};
   }
+  // Looked up once: each lookup of the image's pixels checks whether they
+  // are shared, and a frame changes hundreds of them.
+  const ShownPixels shownPixels = ShownBits();
   std::vector<QRect> changed;
   for (int y = 0; y < h; ++y) {
     const TColor* from = now.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
@@ -107,24 +111,32 @@ std::vector<QRect> TPaintBox::Sync(int scale) {
     for (int x = 0; x < w; ++x)
       if (from[x] != shown[x]) {
         shown[x] = from[x];
-        SetShown(x, y, from[x]);
+        SetShown(shownPixels, x, y, from[x]);
         left = std::min(left, x);
         right = x;
       }
     const QRect row(left, y, right - left + 1, 1);
-    if (!changed.empty() && changed.back().top() / kBandRows == y / kBandRows)
+    if (!changed.empty() && changed.back().top() / kBandRows == y / kBandRows) {
       changed.back() |= row;
-    else
-      changed.push_back(row);
+      continue;
+    }
+    // One allocation a frame, and none for a frame that changed nothing.
+    if (changed.empty())
+      changed.reserve(static_cast<std::size_t>((h + kBandRows - 1) / kBandRows));
+    changed.push_back(row);
   }
   return changed;
 }
 
-void TPaintBox::SetShown(int x, int y, TColor color) {
+TPaintBox::ShownPixels TPaintBox::ShownBits() {
+  return {FShown.bits(), FShown.bytesPerLine()};
+}
+
+void TPaintBox::SetShown(const ShownPixels& shown, int x, int y, TColor color) const {
   const QRgb c = ScreenColor(color);
   const int s = FShownScale;
   for (int dy = 0; dy < s; ++dy) {
-    auto* block = reinterpret_cast<QRgb*>(FShown.scanLine(y * s + dy)) + x * s;
+    auto* block = reinterpret_cast<QRgb*>(shown.Bits + (y * s + dy) * shown.BytesPerLine) + x * s;
     std::fill(block, block + s, c);
   }
 }

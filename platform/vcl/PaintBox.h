@@ -82,7 +82,14 @@ private:
   // did not change. Small repaints also go to the screen in one write.
   static constexpr int kBandRows = 4;
   std::vector<QRect> Sync(int scale);
-  void SetShown(int x, int y, TColor color);
+  // FShown's pixels, for writing.
+  struct ShownPixels {
+    uchar* Bits;
+    qsizetype BytesPerLine;
+  };
+  ShownPixels ShownBits();
+  // Sets the block of FShown that shows surface pixel (x, y).
+  void SetShown(const ShownPixels& shown, int x, int y, TColor color) const;
 
   Raster FSurface;
   // FSurface in the screen's pixel format and scale, each pixel a block of
