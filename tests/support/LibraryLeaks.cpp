@@ -10,9 +10,14 @@
 //    refuses the stream (one open, a few bytes).
 //  - libvorbisenc keeps one block of its set-up when it codes six channels
 //    (a 5.1 stream); only the tests encode.
+//  - libsndfile (1.2.0) keeps the Vorbis set-up it began when it refuses an
+//    Ogg stream whose headers are damaged (one open, about 6 KB a block):
+//    the same with its own sf_open, so not our callbacks' doing. Found by
+//    the decode fuzzer.
 extern "C" const char* __lsan_default_suppressions();
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:ov_open_callbacks\n"
          "leak:opus_tags_parse\n"
-         "leak:vorbis_encode_setup_init\n";
+         "leak:vorbis_encode_setup_init\n"
+         "leak:vorbis_info_init\n";
 }
