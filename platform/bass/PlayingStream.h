@@ -60,13 +60,14 @@ public:
   // Writes Analyser::kBins magnitudes of the Analyser::kSize frames that end
   // at the frame heard now: at the moment the caller's work stands for
   // (TickMoment.h), which for a tick handed on late lies back a little, but
-  // never before the frame the last call found. Once the whole window lies past the end, or the
-  // server ended the stream, writes zeros one last time and is false from
-  // then on. While the server leaves a question unanswered for
-  // PulseStream::kStalledMs (frozen), or the position heard has not moved
-  // for kStillMs (a suspended sink), writes zeros. When the server went
-  // away, writes zeros once and is false until a server is back and plays
-  // the stream on from the frame last heard. False when never played.
+  // never before the frame the last call found. Once the whole window lies
+  // past the end, or the server ended the stream, writes zeros one last time
+  // and is false from then on. While the server leaves a question
+  // unanswered for PulseStream::kStalledMs (frozen), or the position heard
+  // has not moved for kStillMs (a suspended sink), writes zeros. When the
+  // server went away, writes zeros once and is false until a server is back
+  // and plays the stream on from the frame last heard. False when never
+  // played.
   [[nodiscard]] bool Fft(float* out);
 
   // Pauses (the server's stream corked: the listener hears nothing, the

@@ -92,10 +92,10 @@ std::vector<QRect> TPaintBox::Sync(int scale) {
     FShown = QImage(w * scale, h * scale, QImage::Format_RGB32);
     FShownScale = scale;
     FOnScreen.assign(now.begin(), now.end());
-    const ShownPixels shown = ShownBits();
+    const ShownPixels shownPixels = ShownBits();
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
-        SetShown(shown, x, y, now[static_cast<std::size_t>(y * w + x)]);
+        SetShown(shownPixels, x, y, now[static_cast<std::size_t>(y * w + x)]);
     return {QRect(0, 0, w, h)};
   }
   // Looked up once: each lookup of the image's pixels checks whether they
