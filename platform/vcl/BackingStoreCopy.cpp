@@ -3,13 +3,18 @@
 // and on the next turn of the event loop paints every widget the region
 // touches, each through a QPainter, then flushes. This copy saves that turn
 // of the loop, the paint events and the painter's set-up: the changed rows go
-// into the backing store and out to the screen in the same call. It applies
-// only at one device pixel per widget pixel, to a visible widget of an exposed
+// into the backing store and out to the screen in the same call. On X11 they
+// go out past the toolkit's flush too, which would put them into a copy of
+// the backing store on the server, copy that to the window and set the
+// clip three times over. The toolkit's own flushes (an exposure) still find
+// them in the backing store, among what it has to send. It applies only at
+// one device pixel per widget pixel, to a visible widget of an exposed
 // window whose backing store Qt has made; anywhere else it declines, and
 // the caller's update(region) and paintEvent() do the work. The widget must
 // be opaque over the changed pixels (Qt::WA_OpaquePaintEvent), since nothing
 // beneath it is painted first.
 #include "BackingStoreCopy.h"
+#include "X11ImagePut.h"
 
 #include <QBackingStore>
 #include <QPainter>
@@ -18,16 +23,27 @@
 
 #include <cstring>
 
-bool CopyToBackingStore(QWidget& widget, const QImage& shown, const std::vector<QRect>& changed) {
+bool CopyToBackingStore(QWidget& widget, const QImage& shown, const std::vector<QRect>& changed,
+                        X11ImagePut* put) {
   QWindow* handle = widget.window()->windowHandle();
   QBackingStore* store = widget.backingStore();
   if (widget.devicePixelRatioF() != 1.0 || !widget.isVisible() || !handle || !handle->isExposed() ||
       !store)
     return false;
   const QPoint offset = widget.mapTo(widget.window(), QPoint(0, 0));
-  // One rectangle per band, bands top to bottom: already the region's own form.
+  // The toolkit keeps the region painted until it flushes it itself; put
+  // past it, the region only grows, and is kept to one rectangle, as costly
+  // to add to as it stays. Flushed here, it is the changed rectangles, one
+  // per band, bands top to bottom: already a region's own form.
   QRegion region;
-  region.setRects(changed.data(), static_cast<int>(changed.size()));
+  if (put) {
+    QRect bounds;
+    for (const QRect& part : changed)
+      bounds |= part;
+    region = bounds;
+  } else {
+    region.setRects(changed.data(), static_cast<int>(changed.size()));
+  }
   region.translate(offset);
   store->beginPaint(region);
   QPaintDevice* device = store->paintDevice();
@@ -50,6 +66,7 @@ bool CopyToBackingStore(QWidget& widget, const QImage& shown, const std::vector<
       painter.drawImage(part.topLeft() + offset, shown, part);
   }
   store->endPaint();
-  store->flush(region);
+  if (!put || !put->Put(shown, changed, offset))
+    store->flush(region);
   return true;
 }

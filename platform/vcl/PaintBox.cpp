@@ -179,7 +179,7 @@ void TPaintBox::Present() {
     return;
   // At one device pixel per pixel the changed rows can skip the paint event
   // (see BackingStoreCopy.cpp); elsewhere, or where that declines, repaint.
-  if (CopyToBackingStore(*this, FShown, changed))
+  if (CopyToBackingStore(*this, FShown, changed, FPut.get()))
     return;
   // The changed blocks in device pixels, then the paint box pixels that cover
   // them, at a fractional scale one more each side for the rounding between
@@ -210,6 +210,7 @@ bool TPaintBox::Seen() {
       if (FHeldBack && !FCovered->Covered())
         Present();
     });
+    FPut = X11ImagePut::For(*handle);
   }
   return !FCovered->Covered();
 }

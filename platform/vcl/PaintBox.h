@@ -9,6 +9,7 @@
 #include "NotifyEvent.h"
 #include "Raster.h"
 #include "X11Covered.h"
+#include "X11ImagePut.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -99,6 +100,7 @@ private:
   bool FPresentPending = false;         // a copy changed the surface since the last Present()
   bool FHeldBack = false;               // Present() showed nothing since the window was last seen
   std::unique_ptr<X11Covered> FCovered; // made once the window has its native handle
+  std::unique_ptr<X11ImagePut> FPut;    // made with FCovered; null off X11
   std::optional<bool> FOnWayland;       // known once the toolkit runs
   QElapsedTimer FSinceFrameAsked;       // invalid: never asked
   std::vector<TColor> FOnScreen;        // the surface's pixels as FShown holds them
