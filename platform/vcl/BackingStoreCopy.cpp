@@ -33,8 +33,8 @@ bool CopyToBackingStore(QWidget& widget, const QImage& shown, const std::vector<
   const QPoint offset = widget.mapTo(widget.window(), QPoint(0, 0));
   // The toolkit keeps the region painted until it flushes it itself; put
   // past it, the region only grows, and is kept to one rectangle, as costly
-  // to add to as it stays. Flushed here, it is the changed rectangles, one
-  // per band, bands top to bottom: already a region's own form.
+  // to add to as it stays. Flushed here, it is the changed rectangles, bands
+  // top to bottom, runs left to right: already a region's own form.
   QRegion region;
   if (put) {
     QRect bounds;

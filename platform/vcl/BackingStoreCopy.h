@@ -14,10 +14,9 @@ class X11ImagePut;
 
 // Writes the changed rectangles of shown, which holds the widget's pixels one
 // to one from its top-left corner, into the widget's part of the backing
-// store and flushes them. changed is one rectangle per band of rows, top to
-// bottom, in widget pixels. With put (the window's, where it has one) the
-// rectangles go to the screen from shown, past the toolkit's flush. Returns
-// false, having done nothing, where the shortcut does not apply; the caller
-// then repaints in the usual way.
+// store and flushes them. changed is in widget pixels, y-x banded: bands of
+// rows top to bottom, in each the same rows, left to right. With put (the window's, where it has
+// one) the rectangles go to the screen from shown, past the toolkit's flush. Returns false, having
+// done nothing, where the shortcut does not apply; the caller then repaints in the usual way.
 bool CopyToBackingStore(QWidget& widget, const QImage& shown, const std::vector<QRect>& changed,
                         X11ImagePut* put);

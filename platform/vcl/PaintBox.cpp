@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -102,28 +103,44 @@ std::vector<QRect> TPaintBox::Sync(int scale) {
   // are shared, and a frame changes hundreds of them.
   const ShownPixels shownPixels = ShownBits();
   std::vector<QRect> changed;
-  for (int y = 0; y < h; ++y) {
-    const TColor* from = now.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-    TColor* shown = FOnScreen.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-    if (std::equal(from, from + w, shown))
-      continue;
-    int left = w, right = -1;
-    for (int x = 0; x < w; ++x)
-      if (from[x] != shown[x]) {
-        shown[x] = from[x];
-        SetShown(shownPixels, x, y, from[x]);
-        left = std::min(left, x);
-        right = x;
+  FChangedColumns.resize(static_cast<std::size_t>(w));
+  std::uint8_t* const columns = FChangedColumns.data();
+  for (int band = 0; band < h; band += kBandRows) {
+    int top = -1, bottom = -1, left = w, right = -1;
+    for (int y = band; y < std::min(h, band + kBandRows); ++y) {
+      const TColor* from = now.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+      TColor* shown = FOnScreen.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+      if (std::equal(from, from + w, shown))
+        continue;
+      if (top < 0) {
+        top = y;
+        std::memset(columns, 0, static_cast<std::size_t>(w));
       }
-    const QRect row(left, y, right - left + 1, 1);
-    if (!changed.empty() && changed.back().top() / kBandRows == y / kBandRows) {
-      changed.back() |= row;
-      continue;
+      bottom = y;
+      for (int x = 0; x < w; ++x)
+        if (from[x] != shown[x]) {
+          shown[x] = from[x];
+          SetShown(shownPixels, x, y, from[x]);
+          columns[x] = 1;
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
     }
+    if (top < 0)
+      continue;
     // One allocation a frame, and none for a frame that changed nothing.
     if (changed.empty())
-      changed.reserve(static_cast<std::size_t>((h + kBandRows - 1) / kBandRows));
-    changed.push_back(row);
+      changed.reserve(static_cast<std::size_t>(w));
+    for (int x = left; x <= right;) {
+      int end = x; // the run's last changed column
+      for (int next = x + 1; next <= right && next - end <= kGapPixels + 1; ++next)
+        if (columns[next])
+          end = next;
+      changed.emplace_back(x, top, end - x + 1, bottom - top + 1);
+      x = end + 1;
+      while (x <= right && !columns[x])
+        ++x;
+    }
   }
   return changed;
 }

@@ -16,6 +16,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -77,11 +78,14 @@ private:
   // a frame presented asks for one, at most every kFrameAskMs.
   static constexpr int kFrameAskMs = 2000;
   void AskForFrameCallback(QWindow& handle);
-  // The surface pixels that changed, as one rectangle per band of kBandRows
-  // rows that holds any, top to bottom: where parts of a picture change at
-  // different heights, the bounding box of all of it is mostly pixels that
-  // did not change. Small repaints also go to the screen in one write.
+  // The surface pixels that changed, band by band of kBandRows rows, top to
+  // bottom: in each band that holds any, the rows from its first changed one
+  // to its last, over each run of changed columns, left to right, a run going
+  // on over gaps of up to kGapPixels columns. Where parts of a picture change
+  // at different places, a box around all of it is mostly pixels that did
+  // not change, and a pixel sent costs more than a rectangle's own few bytes.
   static constexpr int kBandRows = 4;
+  static constexpr int kGapPixels = 2;
   std::vector<QRect> Sync(int scale);
   // FShown's pixels, for writing.
   struct ShownPixels {
@@ -104,6 +108,7 @@ private:
   std::optional<bool> FOnWayland;       // known once the toolkit runs
   QElapsedTimer FSinceFrameAsked;       // invalid: never asked
   std::vector<TColor> FOnScreen;        // the surface's pixels as FShown holds them
+  std::vector<std::uint8_t> FChangedColumns; // Sync's, for the band it looks at: 1 where changed
   TNotifyEvent FOnClick;
   bool FPressed = false; // a left press inside has not been released yet
 
