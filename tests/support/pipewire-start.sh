@@ -35,9 +35,18 @@ for _ in $(seq 1 200); do            # up to 10 s for the pulse server, then the
         read -ra sink_args <<<"${E2E_SINK_ARGS-}"
         pactl load-module module-null-sink sink_name=e2e rate=48000 \
             sink_properties=device.description=e2e "${sink_args[@]}" >/dev/null
-        pactl set-default-sink e2e
-        for _ in $(seq 1 100); do [ "$(pactl get-default-sink 2>/dev/null)" = e2e ] && break; sleep 0.05; done
-        echo "PULSE_SERVER=$PULSE_SERVER"; exit 0
+        # The default is kept in the session manager's metadata, which it makes a moment after
+        # it connects: until then the pulse server refuses to set it ("Not supported").
+        for _ in $(seq 1 200); do
+            if pactl set-default-sink e2e 2>"$dir/set-default.err" &&
+                [ "$(pactl get-default-sink 2>/dev/null)" = e2e ]; then
+                echo "PULSE_SERVER=$PULSE_SERVER"; exit 0
+            fi
+            sleep 0.05
+        done
+        echo "pipewire made no default sink: $(cat "$dir/set-default.err")" >&2
+        "$(dirname "$0")/pipewire-stop.sh" "$dir"
+        exit 1
     fi
     sleep 0.05
 done
