@@ -60,7 +60,7 @@ std::unique_ptr<X11ImagePut> X11ImagePut::For(QWindow& window) {
 
 X11ImagePut::X11ImagePut(QWindow& window, xcb_connection_t* connection, std::uint32_t gc,
                          std::size_t mostBytes)
-    : FHandle(window), FConnection(connection), FWindow(static_cast<xcb_window_t>(window.winId())),
+    : FHandle(&window), FConnection(connection), FWindow(static_cast<xcb_window_t>(window.winId())),
       FGc(gc), FMostBytes(mostBytes) {}
 
 X11ImagePut::~X11ImagePut() {
@@ -71,7 +71,7 @@ X11ImagePut::~X11ImagePut() {
 }
 
 bool X11ImagePut::Put(const QImage& image, const std::vector<QRect>& rects, QPoint at) {
-  if (image.format() != QImage::Format_RGB32 || FHandle.winId() != FWindow)
+  if (image.format() != QImage::Format_RGB32 || !FHandle || FHandle->winId() != FWindow)
     return false;
   for (const QRect& part : rects)
     if (!image.rect().contains(part) || static_cast<std::size_t>(part.width()) * 4 > FMostBytes)

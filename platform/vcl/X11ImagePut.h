@@ -6,13 +6,14 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
+#include <QWindow>
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-class QWindow;
 struct xcb_connection_t;
 
 class X11ImagePut {
@@ -28,14 +29,14 @@ public:
   // Puts each of rects, in image pixels, from an image in Format_RGB32 onto
   // the window with the image's top-left at at, then sends it all. False,
   // having sent nothing, where a rectangle lies outside the image, or the
-  // toolkit has since made the window anew.
+  // toolkit has since made the window anew, or deleted it.
   bool Put(const QImage& image, const std::vector<QRect>& rects, QPoint at);
 
 private:
   X11ImagePut(QWindow& window, xcb_connection_t* connection, std::uint32_t gc,
               std::size_t mostBytes);
 
-  QWindow& FHandle;
+  QPointer<QWindow> FHandle; // null once the toolkit has deleted the window
   xcb_connection_t* FConnection;
   std::uint32_t FWindow;
   std::uint32_t FGc;
