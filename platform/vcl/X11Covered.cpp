@@ -2,23 +2,15 @@
 // VisibilityNotify on the window the toolkit made: its event mask gains the
 // visibility change, and the toolkit's events are looked at as they pass.
 #include "X11Covered.h"
+#include "X11Connection.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
-#include <QWindow>
-
-#include <xcb/xcb.h>
 
 #include <cstdlib>
 
 X11Covered::X11Covered(QWindow& window, std::function<void()> changed)
     : FChanged(std::move(changed)) {
-  // Other platforms may offer the interface too (the offscreen one does),
-  // without an X server behind it.
-  if (QGuiApplication::platformName() != QLatin1String("xcb") || !window.handle())
-    return;
-  const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  xcb_connection_t* connection = X11ConnectionOf(window);
   if (!connection)
     return;
   const auto id = static_cast<xcb_window_t>(window.winId());

@@ -2,11 +2,9 @@
 // X11ImagePut on xcb: a graphics context of the window's own, with no
 // exposure events (a put never causes one), and plain image puts.
 #include "X11ImagePut.h"
+#include "X11Connection.h"
 
 #include <QGuiApplication>
-#include <QWindow>
-
-#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <bit>
@@ -34,10 +32,7 @@ bool TakesRgb32(const xcb_setup_t& setup) {
 } // namespace
 
 std::unique_ptr<X11ImagePut> X11ImagePut::For(QWindow& window) {
-  if (QGuiApplication::platformName() != QLatin1String("xcb") || !window.handle())
-    return nullptr;
-  const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  xcb_connection_t* connection = X11ConnectionOf(window);
   if (!connection || !TakesRgb32(*xcb_get_setup(connection)))
     return nullptr;
   const auto id = static_cast<xcb_window_t>(window.winId());
